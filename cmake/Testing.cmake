@@ -1,0 +1,23 @@
+# Unit tests (x_test.cc beside x.cc, one GoogleTest binary) and the end-to-end cases of
+# tests/e2e, which run the built program in fresh temporary folders.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE vantrope_unit_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*_test.cc")
+add_executable(vantrope_unit_tests ${vantrope_unit_test_sources})
+target_link_libraries(vantrope_unit_tests PRIVATE vantrope_core GTest::gtest GTest::gtest_main)
+vantrope_warnings(vantrope_unit_tests)
+gtest_discover_tests(vantrope_unit_tests DISCOVERY_MODE PRE_TEST)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB vantrope_e2e_case_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/cases_*.py")
+foreach(case_file IN LISTS vantrope_e2e_case_files)
+  get_filename_component(case_name "${case_file}" NAME_WE)
+  string(REGEX REPLACE "^cases_" "" case_name "${case_name}")
+  add_test(NAME "e2e.${case_name}"
+    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tests/e2e/run_cases.py"
+            --program $<TARGET_FILE:vantrope>
+            --real-data "${VANTROPE_REAL_DATA_DIR}"
+            "${case_file}")
+  set_tests_properties("e2e.${case_name}" PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e)
+endforeach()

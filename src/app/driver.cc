@@ -1,0 +1,105 @@
+#include "app/driver.h"
+
+#include "app/exit_status.h"
+#include "config/config_reader.h"
+#include "lists/list_readers.h"
+#include "platform/platform.h"
+#include "registry/node_file_writer.h"
+#include "registry/node_registry.h"
+#include "text/line_file.h"
+#include "text/runtime_error.h"
+#include "text/str255.h"
+
+namespace vantrope {
+namespace {
+
+void PrintLine(LineFile& console, const Str255& text) {
+  console.WriteText(text);
+  console.EndLine();
+}
+
+bool IsHelpRequest(const Str255& parameter) {
+  return (parameter.Length() >= 2 && parameter.At(2) == '?') || Find("help", parameter) != 0;
+}
+
+void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
+  console.WriteText(Str255(label));
+  console.WriteNumber(number);
+  console.EndLine();
+}
+
+// Every source in configuration order, each to its reader, then the four totals.
+void ProcessSources(const Configuration& configuration, NodeRegistry& registry,
+                    LineFile& console) {
+  ListContext context{configuration.settings, registry, console};
+  for (const SourceEntry& entry : configuration.sources.Entries()) {
+    if (entry.IsNodelist()) {
+      NodelistReader(entry.FileName.ToStr255(), entry.Domain.ToStr255(),
+                     entry.DefaultZone->ToStr255(), context);
+    } else {
+      PointlistReader(entry.FileName.ToStr255(), entry.Domain.ToStr255(), context);
+    }
+  }
+  console.EndLine();
+  const std::int32_t written = registry.EntryCount();
+  // The counters are signed 32-bit values; the difference wraps like them.
+  const std::int32_t duplicates = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(registry.TotalNodes()) -
+      static_cast<std::uint32_t>(registry.ExcludedNodes()) - static_cast<std::uint32_t>(written));
+  PrintTotal(console, "* total nodes     : ", registry.TotalNodes());
+  PrintTotal(console, "* excluded nodes  : ", registry.ExcludedNodes());
+  PrintTotal(console, "* duplicate nodes : ", duplicates);
+  PrintTotal(console, "* written nodes   : ", written);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string_view>& parameters, const char* argv0) {
+  platform::PrepareStandardOutput();
+  LineFile console;
+  console.AttachStandardOutput();
+  SetRuntimeErrorConsole(&console);
+  InstallOutOfMemoryHandler();
+
+  PrintLine(console, "vantrope 0.75");
+  console.EndLine();
+
+  Str255 config_file_name = "vantrope.cfg";
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const Str255 parameter = Str255::FromView(parameters[i]);
+    if (parameter == Str255("-c")) {
+      if (i + 1 < parameters.size()) config_file_name = Str255::FromView(parameters[++i]);
+    } else if (IsHelpRequest(parameter)) {
+      // Written in pieces, so that a long path is not cut by the line's own limit.
+      console.WriteText("usage: ");
+      console.WriteText(platform::ExecutablePath(argv0));
+      console.WriteText(" [-c config]");
+      console.EndLine();
+      return static_cast<int>(ExitStatus::kHelpRequested);
+    } else {
+      console.WriteText("? unknown command line parameter: ");
+      console.WriteText(parameter);
+      console.EndLine();
+    }
+  }
+
+  ExitStatus status = ExitStatus::kSuccess;
+  Configuration configuration;
+  ResetConfiguration(configuration);
+  if (!ReadConfiguration(config_file_name, configuration, console)) {
+    status = ExitStatus::kConfigurationNotRead;
+  }
+  if (status == ExitStatus::kSuccess) {
+    NodeRegistry registry(configuration.excludes);
+    ProcessSources(configuration, registry, console);
+    if (!NodeFileWriter(configuration.settings, registry, console)) {
+      status = ExitStatus::kNodeFileNotWritten;
+    }
+    registry.Release();
+  }
+  ReleaseConfiguration(configuration);
+  SetRuntimeErrorConsole(nullptr);
+  return static_cast<int>(status);
+}
+
+}  // namespace vantrope

@@ -1,0 +1,167 @@
+#include "config/config_reader.h"
+
+#include "platform/platform.h"
+#include "text/text_utils.h"
+
+namespace vantrope {
+namespace {
+
+enum class Keyword {
+  kNodelist,
+  kPointlist,
+  kExclude,
+  kNodelistPath,
+  kFormat,
+  kNodeFile,
+  kAddressInIpFlag,
+  kAddressInPhone,
+  kAddressInSystem,
+  kAddressInSystemPnt,
+  kUseAsterisks,
+  kUseAsterisksPnt,
+  kUnknown,
+};
+
+struct KeywordName {
+  const char* name;
+  Keyword keyword;
+};
+
+// In the order the reader compares.
+constexpr KeywordName kKeywords[] = {
+    {"NODELIST", Keyword::kNodelist},
+    {"POINTLIST", Keyword::kPointlist},
+    {"EXCLUDE", Keyword::kExclude},
+    {"NODELISTPATH", Keyword::kNodelistPath},
+    {"FORMAT", Keyword::kFormat},
+    {"NODEFILE", Keyword::kNodeFile},
+    {"ADDRESSINIPFLAG", Keyword::kAddressInIpFlag},
+    {"ADDRESSINPHONE", Keyword::kAddressInPhone},
+    {"ADDRESSINSYSTEM", Keyword::kAddressInSystem},
+    {"ADDRESSINSYSTEMPNT", Keyword::kAddressInSystemPnt},
+    {"USEASTERISKS", Keyword::kUseAsterisks},
+    {"USEASTERISKSPNT", Keyword::kUseAsterisksPnt},
+};
+
+Keyword LookUp(const Str255& upper_keyword) {
+  for (const KeywordName& entry : kKeywords) {
+    if (upper_keyword == Str255(entry.name)) return entry.keyword;
+  }
+  return Keyword::kUnknown;
+}
+
+// What is left of the line with the blanks at its start removed.
+Str255 Rest(const Str255& line) { return TrimSpaces(line, kTrimLeft); }
+
+void PrintQuoted(LineFile& console, const char* prefix, const Str255& name) {
+  console.WriteText(Str255(prefix) + Str255("\"") + name + Str255("\""));
+  console.EndLine();
+}
+
+void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
+              Configuration& configuration, LineFile& console) {
+  Settings& settings = configuration.settings;
+  switch (keyword) {
+    case Keyword::kNodelist: {
+      const Str255 file_name = TakeWord(line);
+      const Str255 domain = TakeWord(line);
+      configuration.sources.AppendNodelist(file_name, domain, Rest(line));
+      break;
+    }
+    case Keyword::kPointlist: {
+      const Str255 file_name = TakeWord(line);
+      configuration.sources.AppendPointlist(file_name, Rest(line));
+      break;
+    }
+    case Keyword::kExclude:
+      configuration.excludes.Append(Rest(line));
+      break;
+    case Keyword::kNodelistPath:
+      settings.NODELISTPATH = AddSeparator(Rest(line), platform::DirectorySeparator());
+      break;
+    case Keyword::kFormat:
+      settings.FORMAT = Rest(line);
+      break;
+    case Keyword::kNodeFile:
+      settings.NODEFILE = Rest(line);
+      break;
+    case Keyword::kAddressInIpFlag:
+      settings.ADDRESSINIPFLAG = true;
+      break;
+    case Keyword::kAddressInPhone:
+      settings.ADDRESSINPHONE = true;
+      break;
+    case Keyword::kAddressInSystem:
+      settings.ADDRESSINSYSTEM = true;
+      break;
+    case Keyword::kAddressInSystemPnt:
+      settings.ADDRESSINSYSTEMPNT = true;
+      break;
+    case Keyword::kUseAsterisks:
+      settings.USEASTERISKS = true;
+      break;
+    case Keyword::kUseAsterisksPnt:
+      settings.USEASTERISKSPNT = true;
+      break;
+    case Keyword::kUnknown:
+      console.WriteText(Str255("? unknown configuration keyword: ") + upper_keyword);
+      console.EndLine();
+      break;
+  }
+}
+
+}  // namespace
+
+void ResetConfiguration(Configuration& configuration) {
+  configuration.settings = Settings();
+  configuration.sources.Release();
+  configuration.excludes.Release();
+}
+
+Str255 TakeWord(Str255& line) {
+  line = TrimSpaces(line, kTrimLeft);
+  const int blank = FindByte(' ', line);
+  if (blank == 0) {
+    const Str255 word = line;
+    line.Clear();
+    return word;
+  }
+  const Str255 word = SubText(line, 1, blank - 1);
+  Delete(line, 1, blank);
+  return word;
+}
+
+bool ReadConfiguration(const Str255& file_name, Configuration& configuration, LineFile& console) {
+  LineFile file;
+  if (!file.OpenForReading(file_name)) {
+    PrintQuoted(console, "! cannot open configuration file: ", file_name);
+    return false;
+  }
+  while (!file.EndOfInput()) {
+    Str255 line = TrimSpaces(file.ReadLine(), kTrimBoth);
+    if (line.Empty() || line.At(1) == '#') continue;
+    const int comment = FindByte('#', line);
+    if (comment != 0) {
+      Cut(line, comment - 1);
+      line = TrimSpaces(line, kTrimRight);
+    }
+    const Str255 upper_keyword = UpcaseText(TakeWord(line));
+    CarryOut(LookUp(upper_keyword), upper_keyword, line, configuration, console);
+  }
+  // A configuration read only in part could silently lose its EXCLUDE lines, so a read
+  // failure counts as a configuration that could not be read.
+  const bool read_failed = file.ReadFailed();
+  file.Close();
+  if (read_failed) {
+    PrintQuoted(console, "! cannot read configuration file: ", file_name);
+    return false;
+  }
+  return true;
+}
+
+void ReleaseConfiguration(Configuration& configuration) {
+  configuration.sources.Release();
+  configuration.excludes.Release();
+}
+
+}  // namespace vantrope

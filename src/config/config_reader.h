@@ -1,0 +1,30 @@
+// The configuration reader: one line-oriented file (one keyword per line, "#" starts a
+// comment) into the run's Configuration. Messages go to the console handed in.
+#ifndef VANTROPE_CONFIG_CONFIG_READER_H_
+#define VANTROPE_CONFIG_CONFIG_READER_H_
+
+#include "config/configuration.h"
+#include "text/line_file.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+// Clears the settings and empties both lists.
+void ResetConfiguration(Configuration& configuration);
+
+// Reads the named file (an empty name reads standard input) into configuration, adding
+// to what is there. False when the file cannot be opened ("! cannot open configuration
+// file: ") or a read fails part-way ("! cannot read configuration file: "); the message
+// has then been printed.
+bool ReadConfiguration(const Str255& file_name, Configuration& configuration, LineFile& console);
+
+// Frees both lists and everything they own.
+void ReleaseConfiguration(Configuration& configuration);
+
+// The first word of line (blanks at its start skipped; the word ends before the first
+// blank); the word and that one blank are removed from line.
+Str255 TakeWord(Str255& line);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_CONFIG_CONFIG_READER_H_

@@ -1,0 +1,45 @@
+// HostExtractor: decides whether a nodelist or pointlist line takes part (its flags must
+// mention "IBN") and works out the host the node file carries for it, from the "IBN:"
+// value, the "INA:" flag, the phone field, the "IP:" flag, the system name, or "*", in
+// that order of preference, the later sources each behind a setting or switch.
+#ifndef VANTROPE_LISTS_HOST_EXTRACTOR_H_
+#define VANTROPE_LISTS_HOST_EXTRACTOR_H_
+
+#include "config/configuration.h"
+#include "text/str255.h"
+#include "text/text_utils.h"
+
+namespace vantrope {
+
+extern const CharClass kHostNameChars;   // - . 0-9 A-Z a-z
+extern const CharClass kIpv6Chars;       // 0-9 : A-F [ ] a-f
+extern const CharClass kZeroPhoneChars;  // - . 0
+extern const CharClass kZeroChars;       // 0
+
+// The text after the first occurrence of name in flags, cut before its first comma.
+Str255 FlagValue(const Str255& name, const Str255& flags);
+// A dotted host name or IPv4 address, or a bracketed IPv6 address; never one that
+// begins with "-".
+bool IsHostName(const Str255& candidate);
+// A whole number from 1 to 65535, with no blank or control byte in its text.
+bool IsValidPort(const Str255& text);
+bool FlagHost(const Str255& name, const Str255& flags, Str255* host);
+bool PhoneHost(const Str255& line, Str255* host);
+bool SystemNameHost(const Str255& line, Str255* host);
+
+class HostExtractor {
+ public:
+  // Reads ADDRESSINPHONE and ADDRESSINIPFLAG from settings, which must outlive it.
+  explicit HostExtractor(const Settings& settings) : settings_(settings) {}
+
+  // True with the node's host, or false when the line is left out (host untouched).
+  bool Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
+               Str255* host) const;
+
+ private:
+  const Settings& settings_;
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_HOST_EXTRACTOR_H_

@@ -1,0 +1,27 @@
+// The nodelist and pointlist readers. Each resolves its file, prints its progress line,
+// reads the list in one pass, offers every node or point that has a host to the registry
+// and adds the number of its offers to the registry's TotalNodes.
+#ifndef VANTROPE_LISTS_LIST_READERS_H_
+#define VANTROPE_LISTS_LIST_READERS_H_
+
+#include "config/configuration.h"
+#include "registry/node_registry.h"
+#include "text/line_file.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+// What a reader works with besides its own arguments.
+struct ListContext {
+  const Settings& settings;
+  NodeRegistry& registry;
+  LineFile& console;
+};
+
+void NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
+                    ListContext& context);
+void PointlistReader(const Str255& file_name, const Str255& domain, ListContext& context);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_LIST_READERS_H_

@@ -1,0 +1,35 @@
+#include "registry/node_file_writer.h"
+
+#include "text/text_utils.h"
+
+namespace vantrope {
+
+Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
+  Str255 line = format;
+  ReplaceAllNoCaseInPlace(line, "%address%", entry.Address.ToStr255());
+  ReplaceAllNoCaseInPlace(line, "%domain%", entry.Domain.ToStr255());
+  ReplaceAllNoCaseInPlace(line, "%hostname%", entry.Hostname.ToStr255());
+  return line;
+}
+
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, LineFile& console) {
+  LineFile node_file;
+  bool ok = node_file.CreateForWriting(settings.NODEFILE);
+  if (ok) {
+    registry.Walk([&](const NodeEntry& entry) {
+      node_file.WriteText(FormatNodeLine(settings.FORMAT, entry));
+      node_file.EndLine();
+    });
+    // Lines that never reached the file are a failed run, not a silent loss; on standard
+    // output there is nobody left to tell.
+    const bool to_standard_output = settings.NODEFILE.Empty();
+    ok = node_file.Close() || to_standard_output;
+  }
+  if (!ok) {
+    console.WriteText(Str255("! cannot write to \"") + settings.NODEFILE + Str255("\""));
+    console.EndLine();
+  }
+  return ok;
+}
+
+}  // namespace vantrope

@@ -1,0 +1,25 @@
+// The node file writer: one line per registry entry, in registry order, made from the
+// FORMAT template with "%address%", "%domain%" and "%hostname%" replaced (letter case of
+// the placeholders ignored), each line ended by CR LF.
+#ifndef VANTROPE_REGISTRY_NODE_FILE_WRITER_H_
+#define VANTROPE_REGISTRY_NODE_FILE_WRITER_H_
+
+#include "config/configuration.h"
+#include "registry/node_registry.h"
+#include "text/line_file.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+// The line for one entry: the placeholders replaced in the order address, domain, host,
+// each step cut at 255 bytes.
+Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry);
+
+// Creates NODEFILE (empty: standard output) and writes every entry. False, after printing
+// "! cannot write to " and the quoted name, when the file cannot be created or a write or
+// the close fails (write failures on standard output are not reported).
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, LineFile& console);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_REGISTRY_NODE_FILE_WRITER_H_

@@ -1,0 +1,33 @@
+// The order of the node registry, written out step by step on address texts: domains as
+// texts, then zone, net, node and point, each compared as a number where both are numbers
+// and as a text otherwise. The registry itself compares precomputed keys; these
+// functions are its reference and must give the same results.
+#ifndef VANTROPE_REGISTRY_NODE_ORDER_H_
+#define VANTROPE_REGISTRY_NODE_ORDER_H_
+
+#include "text/str255.h"
+
+namespace vantrope {
+
+// The four parts of an address, each at most 25 bytes.
+struct AddressParts {
+  Str255 zone;
+  Str255 net;
+  Str255 node;
+  Str255 point;
+};
+
+inline constexpr int kAddressPartLength = 25;
+
+AddressParts SplitAddress(const Str255& address);
+
+// -1, 0 or 1.
+int CompareComponent(const Str255& x, const Str255& y);
+
+// -1, 0 or 1: by domain text, then by the four address parts.
+int CompareNodes(const Str255& domain_a, const Str255& address_a, const Str255& domain_b,
+                 const Str255& address_b);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_REGISTRY_NODE_ORDER_H_

@@ -1,0 +1,198 @@
+#include "text/line_file.h"
+
+#include <cstring>
+
+namespace vantrope {
+namespace {
+
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kEndOfFile = 26;
+
+}  // namespace
+
+LineFile::LineFile() = default;
+
+LineFile::~LineFile() { Close(); }
+
+bool LineFile::OpenForReading(const Str255& name) {
+  Close();
+  read_failed_ = false;
+  if (!platform::OpenForReading(name, &handle_)) return false;
+  mode_ = Mode::kReading;
+  return true;
+}
+
+void LineFile::OpenSource(std::unique_ptr<ByteSource> source) {
+  Close();
+  read_failed_ = false;
+  source_ = std::move(source);
+  mode_ = Mode::kReading;
+}
+
+platform::FileHandle LineFile::ReleaseHandle() {
+  const platform::FileHandle handle = handle_;
+  handle_ = platform::FileHandle();
+  mode_ = Mode::kClosed;
+  start_ = end_ = 0;
+  input_done_ = false;
+  return handle;
+}
+
+bool LineFile::FillBuffer() {
+  if (input_done_) return false;
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (start_ == end_) start_ = end_ = 0;
+  const long room = kBufferSize - end_;
+  const long got = source_ ? source_->Read(buffer_.get() + end_, room)
+                           : platform::ReadBytes(handle_, buffer_.get() + end_, room);
+  if (got <= 0) {
+    input_done_ = true;
+    if (got < 0) read_failed_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+long LineFile::Peek(unsigned char* bytes, long count) {
+  if (mode_ != Mode::kReading) return 0;
+  if (count > kBufferSize) count = kBufferSize;
+  if (end_ - start_ < count && start_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + start_, static_cast<std::size_t>(end_ - start_));
+    end_ -= start_;
+    start_ = 0;
+  }
+  while (end_ - start_ < count && FillBuffer()) {
+  }
+  const long available = end_ - start_ < count ? end_ - start_ : count;
+  if (available > 0) std::memcpy(bytes, buffer_.get() + start_, static_cast<std::size_t>(available));
+  return available;
+}
+
+bool LineFile::EndOfInput() {
+  if (mode_ != Mode::kReading) return true;
+  if (start_ == end_ && !FillBuffer()) return true;
+  return buffer_[start_] == kEndOfFile;
+}
+
+Str255 LineFile::ReadLine() {
+  unsigned char line[Str255::kCapacity];
+  int length = 0;
+  // Copy up to a line break, a SUB, the end of the input, or 255 bytes.
+  for (;;) {
+    if (start_ == end_ && !FillBuffer()) return Str255::FromBytes(line, length);
+    const unsigned char* bytes = buffer_.get();
+    while (start_ < end_ && length < Str255::kCapacity) {
+      const unsigned char byte = bytes[start_];
+      if (byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFile) break;
+      line[length++] = byte;
+      ++start_;
+    }
+    if (start_ < end_ || length == Str255::kCapacity) break;
+  }
+  // Move to the start of the next line: skip the rest of an over-long line and one line
+  // break (LF, CR LF or lone CR), stopping in front of a SUB.
+  for (;;) {
+    if (start_ == end_ && !FillBuffer()) break;
+    const unsigned char byte = buffer_[start_];
+    if (byte == kEndOfFile) break;
+    ++start_;
+    if (byte == kLineFeed) break;
+    if (byte == kCarriageReturn) {
+      if ((start_ < end_ || FillBuffer()) && buffer_[start_] == kLineFeed) ++start_;
+      break;
+    }
+  }
+  return Str255::FromBytes(line, static_cast<std::size_t>(length));
+}
+
+bool LineFile::CreateForWriting(const Str255& name) {
+  Close();
+  write_failed_ = false;
+  if (!platform::CreateForWriting(name, &handle_)) return false;
+  mode_ = Mode::kWriting;
+  at_line_start_ = true;
+  return true;
+}
+
+void LineFile::AttachStandardOutput() {
+  Close();
+  write_failed_ = false;
+  platform::CreateForWriting(Str255(), &handle_);
+  mode_ = Mode::kWriting;
+  at_line_start_ = true;
+}
+
+void LineFile::Flush() {
+  if (end_ > 0 && !write_failed_ && !platform::WriteBytes(handle_, buffer_.get(), end_)) {
+    write_failed_ = true;
+  }
+  end_ = 0;
+}
+
+void LineFile::WriteBytes(const void* bytes, long count) {
+  if (mode_ != Mode::kWriting || count <= 0) return;
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  at_line_start_ = false;
+  const unsigned char* next = static_cast<const unsigned char*>(bytes);
+  while (count > 0 && !write_failed_) {
+    long room = kBufferSize - end_;
+    if (room == 0) {
+      Flush();
+      room = kBufferSize;
+    }
+    const long taken = count < room ? count : room;
+    std::memcpy(buffer_.get() + end_, next, static_cast<std::size_t>(taken));
+    end_ += taken;
+    next += taken;
+    count -= taken;
+  }
+  if (handle_.is_standard) Flush();
+}
+
+void LineFile::WriteText(const Str255& text) { WriteBytes(text.Bytes(), text.Length()); }
+
+void LineFile::WriteNumber(std::int32_t number) {
+  char digits[12];
+  int position = sizeof digits;
+  // Work on the magnitude as unsigned, so that -2147483648 needs no special case.
+  std::uint32_t magnitude =
+      number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+  do {
+    digits[--position] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0) digits[--position] = '-';
+  WriteBytes(digits + position, static_cast<long>(sizeof digits) - position);
+}
+
+void LineFile::WriteByte(unsigned char byte) { WriteBytes(&byte, 1); }
+
+void LineFile::EndLine() {
+  static const unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
+  WriteBytes(kLineBreak, 2);
+  at_line_start_ = true;
+}
+
+bool LineFile::Close() {
+  bool ok = true;
+  if (mode_ == Mode::kWriting) {
+    Flush();
+    ok = !write_failed_;
+  }
+  if (source_) {
+    if (!source_->Close()) ok = false;
+    source_.reset();
+  }
+  if (handle_.IsOpen()) {
+    if (!platform::CloseFile(handle_) && mode_ == Mode::kWriting) ok = false;
+    handle_ = platform::FileHandle();
+  }
+  mode_ = Mode::kClosed;
+  start_ = end_ = 0;
+  input_done_ = false;
+  return ok;
+}
+
+}  // namespace vantrope

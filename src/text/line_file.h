@@ -1,0 +1,86 @@
+// LineFile: a file or standard stream read or written one line at a time through a
+// buffer of 64 KiB. The one line rule: a line ends at LF, CR LF or a lone CR; a line
+// longer than 255 bytes is cut and the rest skipped with its line break; the byte 26
+// (SUB) ends the input wherever it stands. Lines are written with CR LF; everything
+// written to standard output is passed on at the end of every write. An empty name is
+// standard input (reading) or standard output (writing). Failures after a successful open
+// are remembered, so that the caller can report them.
+#ifndef VANTROPE_TEXT_LINE_FILE_H_
+#define VANTROPE_TEXT_LINE_FILE_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+#include "text/byte_source.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+class LineFile {
+ public:
+  static constexpr long kBufferSize = 64 * 1024;
+
+  LineFile();
+  ~LineFile();  // closes what is still open
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+
+  // Reading. OpenForReading fails for a missing file, a directory or a file that may not
+  // be read; the caller prints any message.
+  bool OpenForReading(const Str255& name);
+  // Reads from a source of any kind (an archive member, a test's fake).
+  void OpenSource(std::unique_ptr<ByteSource> source);
+  bool EndOfInput();
+  // The next line without its line break. Call only while EndOfInput() is false.
+  Str255 ReadLine();
+  // True once a read failed; the input then ended where the failure happened.
+  bool ReadFailed() const { return read_failed_; }
+  // Hands the open file over to the caller (for an archive reader that needs random
+  // access) and leaves this LineFile closed. Only right after OpenForReading.
+  platform::FileHandle ReleaseHandle();
+  // Looks at up to count of the next input bytes without consuming them; the number of
+  // bytes available (fewer at the end of the input).
+  long Peek(unsigned char* bytes, long count);
+
+  // Writing.
+  bool CreateForWriting(const Str255& name);
+  // Writes to standard output: the console of the run.
+  void AttachStandardOutput();
+  void WriteText(const Str255& text);
+  void WriteBytes(const void* bytes, long count);
+  void WriteNumber(std::int32_t number);
+  void WriteByte(unsigned char byte);
+  void EndLine();
+  // True once a write failed; later writes are dropped.
+  bool WriteFailed() const { return write_failed_; }
+  // False while a line has been started but not ended (for messages that must stand on a
+  // line of their own).
+  bool AtLineStart() const { return at_line_start_; }
+
+  // Closes the file (a standard stream stays open). For a written file, false when
+  // anything written did not reach it, or closing failed.
+  bool Close();
+  bool IsOpen() const { return mode_ != Mode::kClosed; }
+
+ private:
+  enum class Mode { kClosed, kReading, kWriting };
+
+  bool FillBuffer();  // false at the end of the input or after a failure
+  void Flush();
+
+  Mode mode_ = Mode::kClosed;
+  platform::FileHandle handle_;
+  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  long start_ = 0;  // reading: next unread byte; writing: unused
+  long end_ = 0;    // reading: end of valid bytes; writing: bytes pending
+  bool input_done_ = false;
+  bool read_failed_ = false;
+  bool write_failed_ = false;
+  bool at_line_start_ = true;
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_TEXT_LINE_FILE_H_

@@ -1,0 +1,42 @@
+#include "text/owned_text.h"
+
+#include <cstring>
+#include <new>
+
+#include "text/runtime_error.h"
+
+namespace vantrope {
+
+unsigned char* TextArena::Allocate(std::size_t count) {
+  if (used_in_last_ + count > kBlockSize) {
+    unsigned char* block = new (std::nothrow) unsigned char[kBlockSize];
+    if (block == nullptr) FailOutOfMemory();
+    blocks_.emplace_back(block);
+    used_in_last_ = 0;
+  }
+  unsigned char* result = blocks_.back().get() + used_in_last_;
+  used_in_last_ += count;
+  bytes_used_ += count;
+  return result;
+}
+
+void TextArena::GiveBack(std::size_t count) {
+  used_in_last_ -= count;
+  bytes_used_ -= count;
+}
+
+void TextArena::Release() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  used_in_last_ = kBlockSize;
+  bytes_used_ = 0;
+}
+
+OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {
+  unsigned char* block = arena.Allocate(static_cast<std::size_t>(text.Length()) + 1);
+  block[0] = static_cast<unsigned char>(text.Length());
+  std::memcpy(block + 1, text.Bytes(), static_cast<std::size_t>(text.Length()));
+  return OwnedText(block);
+}
+
+}  // namespace vantrope

@@ -1,0 +1,70 @@
+// OwnedText and TextArena: the compact, immutable copies of Str255 values that the
+// configuration lists and the node registry keep. Each text takes exactly its length + 1
+// bytes (a length byte, then the bytes) inside large blocks of its arena, so that millions
+// of short texts cost no allocation of their own. The arena owns the bytes; an OwnedText
+// is a small handle valid as long as its arena.
+#ifndef VANTROPE_TEXT_OWNED_TEXT_H_
+#define VANTROPE_TEXT_OWNED_TEXT_H_
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "text/str255.h"
+
+namespace vantrope {
+
+class OwnedText {
+ public:
+  OwnedText() = default;  // the empty text
+  explicit OwnedText(const unsigned char* block) : block_(block) {}
+
+  int Length() const { return block_ ? block_[0] : 0; }
+  const unsigned char* Bytes() const { return block_ ? block_ + 1 : nullptr; }
+  std::string_view View() const {
+    return block_ ? std::string_view(reinterpret_cast<const char*>(block_ + 1), block_[0])
+                  : std::string_view();
+  }
+  Str255 ToStr255() const { return Str255::FromView(View()); }
+  // The length byte's address: what a caller stores to find the text again.
+  const unsigned char* Block() const { return block_; }
+
+ private:
+  const unsigned char* block_ = nullptr;
+};
+
+class TextArena {
+ public:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  TextArena() = default;
+  TextArena(const TextArena&) = delete;
+  TextArena& operator=(const TextArena&) = delete;
+  TextArena(TextArena&&) = default;
+  TextArena& operator=(TextArena&&) = default;
+
+  // Room for count bytes that stay in place until Release; ends the run with the
+  // out-of-memory report when no memory is left.
+  unsigned char* Allocate(std::size_t count);
+  // Gives back the most recent allocation (of count bytes), so that a rejected text
+  // costs nothing.
+  void GiveBack(std::size_t count);
+  // Frees every block.
+  void Release();
+  // Bytes handed out and bytes reserved in blocks, for measurements.
+  std::size_t BytesUsed() const { return bytes_used_; }
+  std::size_t BytesReserved() const { return blocks_.size() * kBlockSize; }
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  std::size_t used_in_last_ = kBlockSize;
+  std::size_t bytes_used_ = 0;
+};
+
+// A new OwnedText with the bytes of text, held by arena.
+OwnedText MakeOwnedText(TextArena& arena, const Str255& text);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_TEXT_OWNED_TEXT_H_

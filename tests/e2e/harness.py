@@ -1,0 +1,92 @@
+"""End-to-end cases for vantrope: files written into a fresh temporary folder, the
+program run there with its arguments and optional standard input, and its standard
+output, exit status and written files compared byte for byte.
+
+A case file (cases_*.py) defines CASES, a list of Case values. run_cases.py runs them.
+"""
+
+import os
+from dataclasses import dataclass, field
+from typing import Callable, Dict, List, Optional
+
+BANNER = "vantrope 0.75"
+
+
+def crlf(*lines: str) -> bytes:
+    """Lines as the program writes them: each ended by CR LF."""
+    return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
+
+
+def report(*lines: str) -> bytes:
+    """A whole console report: the banner, its empty line, then the given lines."""
+    return crlf(BANNER, "", *lines)
+
+
+def totals(total: int, excluded: int, duplicate: int, written: int) -> List[str]:
+    """The empty line and the four totals that end every run that read its configuration."""
+    return [
+        "",
+        f"* total nodes     : {total}",
+        f"* excluded nodes  : {excluded}",
+        f"* duplicate nodes : {duplicate}",
+        f"* written nodes   : {written}",
+    ]
+
+
+class Skip(Exception):
+    """Raised by a case (or by real_data) when what it needs is not on this machine."""
+
+
+_real_data_dir: Optional[str] = None
+
+
+def set_real_data_dir(path: Optional[str]) -> None:
+    global _real_data_dir
+    _real_data_dir = path
+
+
+def real_data(name: str) -> bytes:
+    """The bytes of one of the real published lists."""
+    if not _real_data_dir or not os.path.isdir(_real_data_dir):
+        raise Skip(f"real lists not found in {_real_data_dir!r}")
+    with open(os.path.join(_real_data_dir, name), "rb") as f:
+        return f.read()
+
+
+@dataclass
+class Result:
+    stdout: bytes
+    status: int
+    folder: str
+
+    def file(self, name: str) -> bytes:
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+
+@dataclass
+class Case:
+    name: str
+    # Files to write before the run: relative path -> bytes (str is encoded as latin-1).
+    files: Dict[str, object] = field(default_factory=dict)
+    args: List[str] = field(default_factory=list)
+    stdin: Optional[bytes] = None
+    # Expected standard output (None: not compared) and exit status.
+    stdout: Optional[bytes] = None
+    status: Optional[int] = 0
+    # Files expected after the run: relative path -> exact bytes.
+    outputs: Dict[str, bytes] = field(default_factory=dict)
+    # Files that must not exist after the run.
+    absent: List[str] = field(default_factory=list)
+    # Last-write times to set before the run: relative path -> seconds since the epoch.
+    mtimes: Dict[str, float] = field(default_factory=dict)
+    # Further preparation in the folder (given its path), run after files and mtimes.
+    setup: Optional[Callable[[str], None]] = None
+    # Further checks on the result; raise AssertionError (with a message) on a fault.
+    check: Optional[Callable[[Result], None]] = None
+    # Extra environment variables for the run.
+    env: Dict[str, str] = field(default_factory=dict)
+    # Where the case applies: "all", "posix" or "windows".
+    platform: str = "all"
+    # Seconds before the run counts as hung.
+    timeout: float = 60.0
