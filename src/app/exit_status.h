@@ -5,11 +5,11 @@
 namespace vantrope {
 
 enum class ExitStatus : int {
-  kSuccess = 0,                // configuration read, node file written (warnings allowed)
-  kHelpRequested = 1,          // usage line printed, nothing else done
-  kConfigurationNotRead = 2,   // the configuration file could not be opened or read
-  kNodeFileNotWritten = 3,     // the node file could not be created or written
-  kRuntimeError = 4,           // out of memory, or the node registry is full
+  kSuccess = 0,               // configuration read, node file written (warnings allowed)
+  kHelpRequested = 1,         // usage line printed, nothing else done
+  kConfigurationNotRead = 2,  // the configuration file could not be opened or read
+  kNodeFileNotWritten = 3,    // the node file could not be created or written
+  kRuntimeError = 4,          // out of memory, or the node registry is full
 };
 
 }  // namespace vantrope

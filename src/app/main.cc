@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> parameters;
-  for (int i = 1; i < argc; ++i) parameters.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i)
+    parameters.emplace_back(argv[i]);
   return vantrope::RunProgram(parameters, argc > 0 ? argv[0] : nullptr);
 }

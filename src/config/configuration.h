@@ -15,10 +15,10 @@ namespace vantrope {
 
 // Each field bears the name of the keyword that sets it.
 struct Settings {
-  Str255 NODELISTPATH;  // prefix of every list file name; ends in the separator when set
-  Str255 FORMAT;        // template of one node file line
-  Str255 NODEFILE;      // name of the node file; empty means standard output
-  bool ADDRESSINSYSTEM = false;     // nodelist entries may take their host from the system name
+  Str255 NODELISTPATH;           // prefix of every list file name; ends in the separator when set
+  Str255 FORMAT;                 // template of one node file line
+  Str255 NODEFILE;               // name of the node file; empty means standard output
+  bool ADDRESSINSYSTEM = false;  // nodelist entries may take their host from the system name
   bool ADDRESSINSYSTEMPNT = false;  // the same for pointlist entries
   bool ADDRESSINPHONE = false;      // the host may come from the phone field
   bool ADDRESSINIPFLAG = false;     // the host may come from an "IP:" flag

@@ -31,7 +31,9 @@ bool IsExcluded(const ExcludeList& excludes, const Str255& address) {
 NodeRegistry::NodeRegistry(const ExcludeList& excludes)
     : excludes_(excludes), storage_(new Storage) {}
 
-NodeRegistry::~NodeRegistry() { delete storage_; }
+NodeRegistry::~NodeRegistry() {
+  delete storage_;
+}
 
 void NodeRegistry::OfferNode(const Str255& address, const Str255& domain, const Str255& host) {
   if (IsExcluded(excludes_, address)) {
@@ -68,7 +70,8 @@ std::int32_t NodeRegistry::EntryCount() const {
 }
 
 void NodeRegistry::Walk(const std::function<void(const NodeEntry&)>& action) const {
-  for (const NodeEntry& entry : storage_->entries) action(entry);
+  for (const NodeEntry& entry : storage_->entries)
+    action(entry);
 }
 
 void NodeRegistry::Release() {

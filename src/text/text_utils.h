@@ -28,15 +28,16 @@ class CharClass {
   // Each member listed one by one; "a-z" style ranges are written out by FromRanges.
   static constexpr CharClass FromMembers(std::string_view members) {
     CharClass result;
-    for (char c : members) result.Add(static_cast<unsigned char>(c));
+    for (char c : members)
+      result.Add(static_cast<unsigned char>(c));
     return result;
   }
   // Pairs of bytes, each pair an inclusive range: "09AZaz".
   static constexpr CharClass FromRanges(std::string_view pairs) {
     CharClass result;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-      for (int b = static_cast<unsigned char>(pairs[i]); b <= static_cast<unsigned char>(pairs[i + 1]);
-           ++b) {
+      for (int b = static_cast<unsigned char>(pairs[i]);
+           b <= static_cast<unsigned char>(pairs[i + 1]); ++b) {
         result.Add(static_cast<unsigned char>(b));
       }
     }
@@ -47,7 +48,8 @@ class CharClass {
     return *this;
   }
   constexpr CharClass& Add(const CharClass& other) {
-    for (int i = 0; i < 4; ++i) bits_[i] |= other.bits_[i];
+    for (int i = 0; i < 4; ++i)
+      bits_[i] |= other.bits_[i];
     return *this;
   }
   constexpr bool Contains(unsigned char byte) const {

@@ -28,7 +28,8 @@ bool WildcardMatch(const Str255& text, const Str255& pattern) {
       return false;
     }
   }
-  while (p < pattern_length && pattern.Bytes()[p] == '*') ++p;
+  while (p < pattern_length && pattern.Bytes()[p] == '*')
+    ++p;
   return p == pattern_length;
 }
 

@@ -1,0 +1,33 @@
+// The frame both list readers share: resolve the configured name, open the file, show
+// the progress line, hand every line to the reader's own line handling, count the nodes
+// offered, close, finish the progress line and add the count to TotalNodes.
+#ifndef VANTROPE_LISTS_LIST_FRAME_H_
+#define VANTROPE_LISTS_LIST_FRAME_H_
+
+#include <functional>
+
+#include "lists/list_readers.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+// The console texts that tell the two kinds of list apart.
+struct ListKind {
+  const char* progress_text;     // "* parsing nodelist  : "
+  const char* cannot_open_text;  // "? cannot open nodelist: "
+};
+
+extern const ListKind kNodelistKind;
+extern const ListKind kPointlistKind;
+
+// Reads one list. handle_line gets every line and returns true when it offered a node.
+void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
+              const std::function<bool(const Str255& line)>& handle_line);
+
+// True when text holds a byte below 33 or the byte 127: such a text never becomes part
+// of an address, where the mailer would read it as separate fields.
+bool HasBlankOrControlBytes(const Str255& text);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_LIST_FRAME_H_
