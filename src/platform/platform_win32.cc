@@ -1,0 +1,252 @@
+// Windows side of the platform interface: CreateFileA handles that let others read but
+// not write, FindFirstFileA for the directory search, GetModuleFileNameA for the
+// executable's path. Names are handed to the ANSI calls as the bytes they are.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_timestamp.h"
+#include "platform/platform.h"
+#include "platform/win32_code_page.h"
+#include "text/text_utils.h"
+
+namespace vantrope::platform {
+namespace {
+
+// A file name as the system wants it; false when the name holds a zero byte, which no
+// file name can.
+bool ToPath(const Str255& name, std::string* path) {
+  if (FindByte(0, name) != 0) return false;
+  *path = name.ToString();
+  return true;
+}
+
+HANDLE ToHandle(FileHandle handle) {
+  return reinterpret_cast<HANDLE>(handle.value);
+}
+
+FileHandle FromHandle(HANDLE handle, bool is_standard) {
+  return FileHandle{reinterpret_cast<std::intptr_t>(handle), is_standard};
+}
+
+bool IsDirectory(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return GetFileInformationByHandle(handle, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens with read sharing only: others may read the file while it is open here, nobody
+// may write it, and a file that someone holds open for writing cannot be opened.
+bool Open(const Str255& name, DWORD access, DWORD disposition, FileHandle* handle) {
+  std::string path;
+  if (!ToPath(name, &path)) return false;
+  const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // Without backup semantics a directory does not open; checked anyway, so that no
+  // file-system driver can hand one out as a file.
+  if (IsDirectory(file)) {
+    CloseHandle(file);
+    return false;
+  }
+  *handle = FromHandle(file, false);
+  return true;
+}
+
+constexpr ULONGLONG kTicksPerSecond = 10'000'000;
+constexpr ULONGLONG kTicksPerDay = 86'400 * kTicksPerSecond;
+// 1980-01-01 and 2108-01-01, 00:00 UTC, in 100-nanosecond ticks since 1601.
+constexpr ULONGLONG kTicksAt1980 = 119'600'064'000'000'000;
+constexpr ULONGLONG kTicksAt2108 = 159'992'640'000'000'000;
+
+ULONGLONG Ticks(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// A last-write time (UTC) in local time, packed as DOS date and time. Times far outside
+// what a DOS date holds are clamped before the local conversion, which could otherwise
+// wrap around; FileTimeToDosDateTime does not reliably refuse years after 2107, so the
+// year is checked first.
+std::uint32_t DosTimestamp(const FILETIME& last_write) {
+  const ULONGLONG ticks = Ticks(last_write);
+  if (ticks < kTicksAt1980 - 2 * kTicksPerDay) return PackDosTimestamp(1979, 1, 1, 0, 0, 0);
+  if (ticks > kTicksAt2108 + 2 * kTicksPerDay) return PackDosTimestamp(2108, 1, 1, 0, 0, 0);
+  FILETIME local;
+  SYSTEMTIME fields;
+  if (!FileTimeToLocalFileTime(&last_write, &local) || !FileTimeToSystemTime(&local, &fields)) {
+    return PackDosTimestamp(1979, 1, 1, 0, 0, 0);
+  }
+  WORD date = 0;
+  WORD time = 0;
+  if (fields.wYear < 1980 || fields.wYear > 2107 || !FileTimeToDosDateTime(&local, &date, &time)) {
+    return PackDosTimestamp(fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute,
+                            fields.wSecond);
+  }
+  return (static_cast<std::uint32_t>(date) << 16) | time;
+}
+
+// The search reports a symbolic link itself; what counts is the file it points to.
+// False when the target is missing or is a directory.
+bool FollowLink(const std::string& path, FILETIME* last_write) {
+  const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool ok = GetFileInformationByHandle(file, &information) &&
+                  (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(file);
+  if (ok) *last_write = information.ftLastWriteTime;
+  return ok;
+}
+
+}  // namespace
+
+bool OpenForReading(const Str255& name, FileHandle* handle) {
+  if (name.Empty()) {
+    *handle = FromHandle(GetStdHandle(STD_INPUT_HANDLE), true);
+    return true;
+  }
+  return Open(name, GENERIC_READ, OPEN_EXISTING, handle);
+}
+
+bool CreateForWriting(const Str255& name, FileHandle* handle) {
+  if (name.Empty()) {
+    *handle = FromHandle(GetStdHandle(STD_OUTPUT_HANDLE), true);
+    return true;
+  }
+  return Open(name, GENERIC_WRITE, CREATE_ALWAYS, handle);
+}
+
+long ReadBytes(FileHandle handle, void* buffer, long capacity) {
+  DWORD got = 0;
+  if (ReadFile(ToHandle(handle), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
+    return static_cast<long>(got);
+  }
+  // A pipe whose writer has gone has simply ended.
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool WriteBytes(FileHandle handle, const void* bytes, long count) {
+  const char* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    DWORD put = 0;
+    if (!WriteFile(ToHandle(handle), next, static_cast<DWORD>(count), &put, nullptr) || put == 0) {
+      return false;
+    }
+    next += put;
+    count -= static_cast<long>(put);
+  }
+  return true;
+}
+
+bool FileSize(FileHandle handle, std::uint64_t* size) {
+  LARGE_INTEGER bytes;
+  if (GetFileType(ToHandle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(ToHandle(handle), &bytes)) {
+    return false;
+  }
+  *size = static_cast<std::uint64_t>(bytes.QuadPart);
+  return true;
+}
+
+long ReadBytesAt(FileHandle handle, std::uint64_t offset, void* buffer, long capacity) {
+  const HANDLE file = ToHandle(handle);
+  if (GetFileType(file) != FILE_TYPE_DISK) return -1;
+  // A read at an offset moves the file pointer of a handle opened without overlapped I/O;
+  // it is put back, so that this leaves the position alone as on POSIX.
+  LARGE_INTEGER position;
+  if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return -1;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const bool ok = ReadFile(file, buffer, static_cast<DWORD>(capacity), &got, &at);
+  const DWORD error = GetLastError();
+  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  if (ok) return static_cast<long>(got);
+  return error == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+bool CloseFile(FileHandle handle) {
+  if (!handle.IsOpen() || handle.is_standard) return true;
+  return CloseHandle(ToHandle(handle)) != 0;
+}
+
+void PrepareStandardOutput() {
+  // The program writes through the handles, which know no text mode; the C runtime's
+  // streams are switched too, so that nothing can ever turn LF into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
+unsigned char DirectorySeparator() {
+  return '\\';
+}
+
+Str255 DirectoryPart(const Str255& pattern) {
+  for (int position = pattern.Length(); position >= 1; --position) {
+    const unsigned char byte = pattern.At(position);
+    if (byte == '\\' || byte == '/') return SubText(pattern, 1, position);
+  }
+  // "C:nodelist.*" searches the current directory of drive C.
+  if (pattern.Length() >= 2 && pattern.At(2) == ':') return SubText(pattern, 1, 2);
+  return Str255();
+}
+
+int SearchDirectory(const Str255& pattern,
+                    const std::function<void(const DirectoryEntry&)>& visit) {
+  std::string path;
+  if (!ToPath(pattern, &path)) return 0;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  const std::string directory = DirectoryPart(pattern).ToString();
+  int visited = 0;
+  do {
+    // Directories, "." and ".." among them, never take part; hidden, system and
+    // read-only files do.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    FILETIME last_write = found.ftLastWriteTime;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        !FollowLink(directory + found.cFileName, &last_write)) {
+      continue;
+    }
+    visit(DirectoryEntry{Str255(found.cFileName), DosTimestamp(last_write)});
+    ++visited;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return visited;
+}
+
+std::string ConvertCodePage(std::string_view text, unsigned from, unsigned to) {
+  if (from == to || text.empty()) return std::string(text);
+  const int count = static_cast<int>(text.size());
+  const int wide_length = MultiByteToWideChar(from, 0, text.data(), count, nullptr, 0);
+  if (wide_length <= 0) return std::string(text);
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  MultiByteToWideChar(from, 0, text.data(), count, wide.data(), wide_length);
+  const int length =
+      WideCharToMultiByte(to, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string(text);
+  std::string converted(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(to, 0, wide.data(), wide_length, converted.data(), length, nullptr, nullptr);
+  return converted;
+}
+
+Str255 ExecutablePath(const char* /*argv0*/) {
+  std::string path(32768, '\0');
+  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  unsigned console = GetConsoleOutputCP();
+  if (console == 0) console = GetOEMCP();  // no console attached: the OEM code page
+  // Converted whole, then cut: the first 255 bytes of what the console receives.
+  return Str255::FromView(ConvertCodePage(path, GetACP(), console));
+}
+
+}  // namespace vantrope::platform
