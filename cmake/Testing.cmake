@@ -1,6 +1,15 @@
 # Unit tests (x_test.cc beside x.cc, one GoogleTest binary) and the end-to-end cases of
 # tests/e2e, which run the built program in fresh temporary folders.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # No GoogleTest binaries exist for the target: build Debian's source package with the
+  # cross compiler.
+  set(VANTROPE_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${VANTROPE_GOOGLETEST_SOURCE_DIR}" googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 file(GLOB_RECURSE vantrope_unit_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*_test.cc")
@@ -10,14 +19,35 @@ vantrope_warnings(vantrope_unit_tests)
 gtest_discover_tests(vantrope_unit_tests DISCOVERY_MODE PRE_TEST)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The cases run on the build machine; a cross-built program runs under the emulator. The
+# interpreter is named by its path, since CMake would put the emulator in front of an
+# executable target.
+set(vantrope_e2e_options)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" "$<SEMICOLON>" vantrope_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  list(APPEND vantrope_e2e_options "--emulator=${vantrope_emulator}")
+endif()
+set(vantrope_e2e_environment)
+if(WIN32)
+  list(APPEND vantrope_e2e_options --platform windows)
+  add_executable(vantrope_hold_open tests/e2e/hold_open.cc)
+  vantrope_warnings(vantrope_hold_open)
+  list(APPEND vantrope_e2e_environment "VANTROPE_HOLD_OPEN=$<TARGET_FILE:vantrope_hold_open>")
+  # Run by .ci/windows.sh before the tests, to prove that Wine runs this word size.
+  add_executable(vantrope_wine_check tests/wine_check/wine_check.cc)
+  vantrope_warnings(vantrope_wine_check)
+endif()
+
 file(GLOB vantrope_e2e_case_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/cases_*.py")
 foreach(case_file IN LISTS vantrope_e2e_case_files)
   get_filename_component(case_name "${case_file}" NAME_WE)
   string(REGEX REPLACE "^cases_" "" case_name "${case_name}")
   add_test(NAME "e2e.${case_name}"
-    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tests/e2e/run_cases.py"
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/e2e/run_cases.py"
             --program $<TARGET_FILE:vantrope>
+            ${vantrope_e2e_options}
             --real-data "${VANTROPE_REAL_DATA_DIR}"
             "${case_file}")
-  set_tests_properties("e2e.${case_name}" PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e)
+  set_tests_properties("e2e.${case_name}" PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
+                       ENVIRONMENT "${vantrope_e2e_environment}")
 endforeach()
