@@ -1,8 +1,12 @@
 // Windows side of the platform interface: CreateFileA handles that let others read but
 // not write, FindFirstFileA for the directory search, GetModuleFileNameA for the
 // executable's path. Names are handed to the ANSI calls as the bytes they are.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <fcntl.h>
@@ -59,11 +63,12 @@ bool Open(const Str255& name, DWORD access, DWORD disposition, FileHandle* handl
   return true;
 }
 
+// File times count 100-nanosecond ticks since 1601-01-01 00:00 UTC.
 constexpr ULONGLONG kTicksPerSecond = 10'000'000;
 constexpr ULONGLONG kTicksPerDay = 86'400 * kTicksPerSecond;
-// 1980-01-01 and 2108-01-01, 00:00 UTC, in 100-nanosecond ticks since 1601.
-constexpr ULONGLONG kTicksAt1980 = 119'600'064'000'000'000;
-constexpr ULONGLONG kTicksAt2108 = 159'992'640'000'000'000;
+constexpr ULONGLONG kTicksAt1970 = 116'444'736'000'000'000;
+constexpr ULONGLONG kTicksAt1980 = kTicksAt1970 + 315'532'800 * kTicksPerSecond;
+constexpr ULONGLONG kTicksAt2108 = kTicksAt1970 + 4'354'819'200 * kTicksPerSecond;
 
 ULONGLONG Ticks(const FILETIME& time) {
   return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
