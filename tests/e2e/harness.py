@@ -39,6 +39,11 @@ class Skip(Exception):
 
 _real_data_dir: Optional[str] = None
 
+# The program under test and the command that runs it (an emulator such as Wine for a
+# cross-built program, else empty); set by run_cases.py before any case runs.
+program: str = ""
+emulator: List[str] = []
+
 
 def set_real_data_dir(path: Optional[str]) -> None:
     global _real_data_dir
@@ -80,8 +85,9 @@ class Case:
     absent: List[str] = field(default_factory=list)
     # Last-write times to set before the run: relative path -> seconds since the epoch.
     mtimes: Dict[str, float] = field(default_factory=dict)
-    # Further preparation in the folder (given its path), run after files and mtimes.
-    setup: Optional[Callable[[str], None]] = None
+    # Further preparation in the folder (given its path), run after files and mtimes. It
+    # may return a function, which is called once the case is over (to end a helper).
+    setup: Optional[Callable[[str], Optional[Callable[[], None]]]] = None
     # Further checks on the result; raise AssertionError (with a message) on a fault.
     check: Optional[Callable[[Result], None]] = None
     # Extra environment variables for the run.

@@ -32,6 +32,7 @@ def describe_difference(what: str, expected: bytes, actual: bytes) -> str:
 
 def run_case(case, program, emulator, platform):
     folder = tempfile.mkdtemp(prefix="vantrope-e2e-")
+    release = None
     try:
         for name, content in case.files.items():
             path = os.path.join(folder, name)
@@ -43,7 +44,7 @@ def run_case(case, program, emulator, platform):
         for name, seconds in case.mtimes.items():
             os.utime(os.path.join(folder, name), (seconds, seconds))
         if case.setup:
-            case.setup(folder)
+            release = case.setup(folder)
         command = list(emulator) + [program] + list(case.args)
         env = dict(os.environ)
         env.update(case.env)
@@ -74,6 +75,8 @@ def run_case(case, program, emulator, platform):
                 problems.append(f"check failed: {error}")
         return problems
     finally:
+        if release:
+            release()
         shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -96,6 +99,7 @@ def main():
         return 77
     emulator = options.emulator.split(";") if options.emulator else []
     program = os.path.abspath(options.program)
+    harness.program, harness.emulator = program, emulator
 
     passed = failed = skipped = 0
     for case in module.CASES:
