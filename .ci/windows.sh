@@ -48,14 +48,15 @@ for preset in windows-i686 windows-x64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target vantrope_wine_check >/dev/null
   status=0
-  output=$(wine "build/$preset/vantrope_wine_check.exe" </dev/null | od -An -c | tr -s ' \n' ' ') ||
+  # Compared as hexadecimal bytes, so that a missing or extra CR cannot hide.
+  output=$(wine "build/$preset/vantrope_wine_check.exe" </dev/null | od -An -tx1 | tr -d ' \n') ||
     status=$?
-  expected=$(printf 'vantrope wine check: %s-bit\r\n' "$bits" | od -An -c | tr -s ' \n' ' ')
+  expected=$(printf 'vantrope wine check: %s-bit\r\n' "$bits" | od -An -tx1 | tr -d ' \n')
   if [ "$status" -ne 42 ] || [ "$output" != "$expected" ]; then
-    echo "!! Wine does not run ${bits}-bit programs: status $status, output:$output" >&2
+    echo "!! Wine does not run ${bits}-bit programs: status $status, bytes [$output]" >&2
     exit 1
   fi
-  echo "ok: status 42, output:$output"
+  echo "ok: status 42, bytes $output"
 done
 
 for preset in windows-i686 windows-x64; do
