@@ -16,15 +16,20 @@ extern const CharClass kIpv6Chars;       // 0-9 : A-F [ ] a-f
 extern const CharClass kZeroPhoneChars;  // - . 0
 extern const CharClass kZeroChars;       // 0
 
-// The text after the first occurrence of name in flags, cut before its first comma.
+// The text after the first occurrence of name in flags, cut before its first comma;
+// empty when name does not occur.
 Str255 FlagValue(const Str255& name, const Str255& flags);
 // A dotted host name or IPv4 address, or a bracketed IPv6 address; never one that
 // begins with "-".
 bool IsHostName(const Str255& candidate);
 // A whole number from 1 to 65535, with no blank or control byte in its text.
 bool IsValidPort(const Str255& text);
+// Each source below gives true with its host, or false and leaves host untouched.
+// The value of the flag name ("INA:" or "IP:") when it is a host name.
 bool FlagHost(const Str255& name, const Str255& flags, Str255* host);
+// An IPv4 address written as a phone number: 000-192-0-2-1 gives 192.0.2.1.
 bool PhoneHost(const Str255& line, Str255* host);
+// The system name (field 2) when it is a host name.
 bool SystemNameHost(const Str255& line, Str255* host);
 
 class HostExtractor {

@@ -1,0 +1,13 @@
+# The Windows package: one .zip holding the program, the example configuration and the
+# README side by side in a folder of their own (`cpack --preset windows-x64`, or the
+# windows-* workflows).
+install(TARGETS vantrope RUNTIME DESTINATION .)
+install(FILES "${CMAKE_SOURCE_DIR}/examples/vantrope.cfg" "${CMAKE_SOURCE_DIR}/README.md"
+        DESTINATION .)
+
+set(CPACK_PACKAGE_NAME "vantrope")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME "vantrope-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-windows")
+include(CPack)

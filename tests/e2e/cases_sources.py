@@ -1,0 +1,93 @@
+"""Which file a configured list name or pattern reads: fixed names, the newest match of a
+pattern, ties, folders, letter case, a directory part, and timestamps beyond 2043."""
+
+import os
+
+from harness import Case, crlf, report, totals
+
+UTC = {"TZ": "UTC"}
+JAN_2026 = 1767225600  # 2026-01-01 00:00:00 UTC, an even second
+
+
+def config(*lines: str) -> str:
+    return "NODEFILE nodes.txt\nFORMAT %address% %hostname%\n" + "".join(l + "\n" for l in lines)
+
+
+def one_node(host: str) -> str:
+    return f",1,x,x,x,x,300,IBN:{host}\r\n"
+
+
+def read(path: str) -> bytes:
+    """The console and node file of a run that read the one node of the file at path."""
+    return report(f'* parsing nodelist  : "{path}" [1]', *totals(1, 0, 0, 1))
+
+
+def node_file(host: str) -> dict:
+    return {"nodes.txt": crlf(f"2:2/1 {host}")}
+
+
+def make_folder(name: str):
+    return lambda folder: os.makedirs(os.path.join(folder, name))
+
+
+CASES = [
+    Case("a fixed name is NODELISTPATH followed by the name",
+         files={"vantrope.cfg": config("NODELISTPATH lists/", "NODELIST nodelist.178 fidonet 2"),
+                "lists/nodelist.178": one_node("fixed.example.org")},
+         stdout=read("lists/nodelist.178"), outputs=node_file("fixed.example.org")),
+    Case("of several matches the newest is read, whatever the names",
+         files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
+                "nodelist.365": one_node("december.example.org"),
+                "nodelist.003": one_node("january.example.org")},
+         mtimes={"nodelist.365": JAN_2026 - 86400 * 10, "nodelist.003": JAN_2026 + 86400 * 2},
+         env=UTC, stdout=read("nodelist.003"), outputs=node_file("january.example.org")),
+    Case("times within one two-second step are equal, and the name sorting last wins the tie",
+         files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
+                "nodelist.b": one_node("b.example.org"),
+                "nodelist.a": one_node("a.example.org"),
+                "nodelist.c": one_node("c.example.org")},
+         mtimes={"nodelist.a": JAN_2026 + 1.9, "nodelist.b": JAN_2026, "nodelist.c": JAN_2026 - 1},
+         env=UTC, stdout=read("nodelist.b"), outputs=node_file("b.example.org"), platform="posix"),
+    Case("names match without regard to letter case, and a newer matching folder is passed over",
+         files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
+                "NODELIST.Z99": one_node("upper.example.org"),
+                "nodelist.001": one_node("lower.example.org")},
+         mtimes={"NODELIST.Z99": JAN_2026 + 10, "nodelist.001": JAN_2026},
+         setup=make_folder("nodelist.dir"),
+         env=UTC, stdout=read("NODELIST.Z99"), outputs=node_file("upper.example.org")),
+    Case("names beginning with a dot take part like any other",
+         files={"vantrope.cfg": config("NODELIST *nodelist* fidonet 2"),
+                ".nodelist": one_node("hidden.example.org"),
+                "nodelist": one_node("plain.example.org")},
+         mtimes={".nodelist": JAN_2026 + 10, "nodelist": JAN_2026},
+         env=UTC, stdout=read(".nodelist"), outputs=node_file("hidden.example.org"),
+         platform="posix"),
+    Case("a pattern that matches only folders finds nothing",
+         files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2")},
+         setup=make_folder("nodelist.dir"),
+         stdout=report('? cannot find "nodelist.*" in ""', *totals(0, 0, 0, 0))),
+    Case("a pattern with a directory part searches there and reads the file it found",
+         files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST net/nodelist.??? fidonet 2"),
+                "lists/net/nodelist.178": one_node("sub.example.org"),
+                "lists/nodelist.179": one_node("top.example.org")},
+         stdout=read("lists/net/nodelist.178"), outputs=node_file("sub.example.org"),
+         platform="posix"),
+    Case("wildcards in the directory part find nothing",
+         files={"vantrope.cfg": config("NODELIST n*/nodelist.178 fidonet 2"),
+                "net/nodelist.178": one_node("sub.example.org")},
+         stdout=report('? cannot find "n*/nodelist.178" in ""', *totals(0, 0, 0, 0)),
+         platform="posix"),
+    Case("files dated 2044 and later order by their true date",
+         files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
+                "nodelist.a": one_node("y2050.example.org"),
+                "nodelist.b": one_node("y2030.example.org")},
+         mtimes={"nodelist.a": 2524608000, "nodelist.b": 1893456000},  # 2050 and 2030
+         env=UTC, stdout=read("nodelist.a"), outputs=node_file("y2050.example.org")),
+    Case("files dated before 1980 count as 1980-01-01 and tie",
+         files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
+                "nodelist.a": one_node("y1975.example.org"),
+                "nodelist.b": one_node("y1970.example.org")},
+         mtimes={"nodelist.a": 157766400, "nodelist.b": 0},
+         env=UTC, stdout=read("nodelist.b"), outputs=node_file("y1970.example.org"),
+         platform="posix"),
+]

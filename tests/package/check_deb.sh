@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the .deb and .tar.gz from the default build and checks that the .deb installs
+# the program, its man page and the examples where a sysop looks for them.
+set -euo pipefail
+build=${1:-build/default}
+(cd "$build" && cpack -G "DEB;TGZ" > cpack.log)
+deb=$(ls "$build"/vantrope_*.deb)
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for expected in ./usr/bin/vantrope ./usr/share/man/man1/vantrope.1 \
+                ./usr/share/doc/vantrope/vantrope.cfg ./usr/share/doc/vantrope/nodelist.099 \
+                ./usr/share/doc/vantrope/points.lst ./usr/share/doc/vantrope/binkd-nodes.inc; do
+  if ! grep -qxF "$expected" <<< "$contents"; then
+    echo "package check: $expected missing from $deb"
+    exit 1
+  fi
+done
+ls "$build"/vantrope-*.tar.gz > /dev/null
+echo "package check: $(basename "$deb") holds the program, man page and examples"
