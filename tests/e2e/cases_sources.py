@@ -2,6 +2,7 @@
 pattern, ties, folders, letter case, a directory part, and timestamps beyond 2043."""
 
 import os
+from dataclasses import replace
 
 from harness import Case, crlf, report, totals
 
@@ -34,7 +35,8 @@ CASES = [
     Case("a fixed name is NODELISTPATH followed by the name",
          files={"vantrope.cfg": config("NODELISTPATH lists/", "NODELIST nodelist.178 fidonet 2"),
                 "lists/nodelist.178": one_node("fixed.example.org")},
-         stdout=read("lists/nodelist.178"), outputs=node_file("fixed.example.org")),
+         stdout=read("lists/nodelist.178"), outputs=node_file("fixed.example.org"),
+         platform="posix"),
     Case("of several matches the newest is read, whatever the names",
          files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
                 "nodelist.365": one_node("december.example.org"),
@@ -90,4 +92,24 @@ CASES = [
          mtimes={"nodelist.a": 157766400, "nodelist.b": 0},
          env=UTC, stdout=read("nodelist.b"), outputs=node_file("y1970.example.org"),
          platform="posix"),
+]
+
+# The Windows rows of the cases that name a platform: NODELISTPATH gets a backslash, and the
+# system's own search matches the names and gives their order (ascending on NTFS and under
+# Wine, so ties go as above; Wine shows names beginning with "." as hidden files, which
+# take part like any other).
+_POSIX = {case.name: case for case in CASES if case.platform == "posix"}
+CASES += [
+    replace(_POSIX["a fixed name is NODELISTPATH followed by the name"],
+            stdout=read("lists/\\nodelist.178"), platform="windows"),
+    replace(_POSIX["times within one two-second step are equal, and the name sorting last wins "
+                   "the tie"],
+            name="times within one two-second step are equal, and the entry returned later wins",
+            platform="windows"),
+    replace(_POSIX["names beginning with a dot take part like any other"],
+            name="hidden files take part like any other", platform="windows"),
+    replace(_POSIX["a pattern with a directory part searches there and reads the file it found"],
+            stdout=read("lists\\net/nodelist.178"), platform="windows"),
+    replace(_POSIX["wildcards in the directory part find nothing"], platform="windows"),
+    replace(_POSIX["files dated before 1980 count as 1980-01-01 and tie"], platform="windows"),
 ]

@@ -1,6 +1,6 @@
 """Windows only: the backslash in NODELISTPATH, the directory search of the system (letter
-case, directories, DOS timestamps in two-second steps), files that another program holds
-open for writing, and standard output in binary mode.
+case, DOS timestamps in two-second steps, hidden and read-only files), files that another
+program holds open for writing, standard output in binary mode, and the usage line's path.
 
 Ties between equally new files go to the entry the search returns later; these cases
 count on the search returning names in ascending order, as NTFS and Wine do.
@@ -55,12 +55,6 @@ DRIVE = os.path.splitdrive(tempfile.gettempdir())[0] if os.name == "nt" else "Z:
 def make_read_only(*parts: str):
     def setup(folder: str) -> None:
         os.chmod(os.path.join(folder, *parts), 0o444)
-    return setup
-
-
-def make_directory(*parts: str):
-    def setup(folder: str) -> None:
-        os.makedirs(os.path.join(folder, *parts))
     return setup
 
 
@@ -159,42 +153,17 @@ CASES = [
                 "lists/nodelist.002": nodelist(100)},
          **read_one("lists\\NODELIST.002", 100)),
 
-    # Directories never take part, however new.
-    Case("a newer matching directory is passed over", platform=W,
-         files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST nodelist.* fidonet 2"),
-                "lists/nodelist.002": nodelist(100)},
-         mtimes={"lists/nodelist.002": T}, setup=make_directory("lists", "nodelist.999"),
-         **read_one("lists\\nodelist.002", 100)),
-    Case("a pattern that matches only a directory is not found", platform=W,
-         files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST nodelist.9* fidonet 2"),
-                "lists/nodelist.002": nodelist(100)},
-         setup=make_directory("lists", "nodelist.999"),
-         stdout=report('? cannot find "nodelist.9*" in "lists\\"', *totals(0, 0, 0, 0)),
-         outputs={"out.txt": b""}),
 
-    # DOS timestamps: two-second steps, ties to the entry returned later, clamped years.
-    newest("the newest file wins, whatever its name",
-           {"nodelist.365": T, "nodelist.003": T + 30 * 86_400}, "nodelist.003", 1),
+    # DOS timestamps: two-second steps, ties to the entry returned later, years after 2107.
     newest("a file two seconds newer wins",
            {"nodelist.001": T + 2, "nodelist.002": T}, "nodelist.001", 1),
     newest("a file one second newer in the same two-second step ties and loses to the later",
            {"nodelist.001": T + 1, "nodelist.002": T}, "nodelist.002", 2),
-    newest("of equally new files the later one wins",
-           {"nodelist.001": T, "nodelist.002": T, "nodelist.003": T - 2}, "nodelist.002", 2),
-    newest("files dated 2044 and later order by their true date",
-           {"nodelist.001": 2_524_608_000, "nodelist.002": 2_208_988_800},  # 2050, 2040
-           "nodelist.001", 1),
     newest("a file dated after 2107 counts as the end of 2107",
            {"nodelist.001": 5_681_491_200, "nodelist.002": 4_102_444_800},  # 2150, 2100
            "nodelist.001", 1),
     newest("files dated after 2107 tie",
            {"nodelist.001": 5_681_491_200, "nodelist.002": 4_354_819_200},  # 2150, 2108
-           "nodelist.002", 2),
-    newest("a file dated before 1980 is older than any other",
-           {"nodelist.001": 631_152_000, "nodelist.002": 157_766_400},  # 1990, 1975
-           "nodelist.001", 1),
-    newest("files dated before 1980 tie",
-           {"nodelist.001": 157_766_400, "nodelist.002": 86_400},  # 1975, 1970
            "nodelist.002", 2),
     # Wine shows names that begin with "." as hidden files.
     newest("hidden and read-only files take part",
