@@ -13,6 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# zlib (Debian: libz-mingw-w64-dev) as the static library, not the import library of a DLL.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # Tests and test discovery run the .exe files under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
