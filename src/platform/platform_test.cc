@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 #ifdef _WIN32
@@ -61,9 +61,10 @@ void SetLastWriteTime(const std::string& path, std::int64_t seconds) {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Unique among the test processes that run side by side.
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    folder_ = fs::temp_directory_path() /
-              ("vantrope-platform-" + std::to_string(static_cast<long long>(now)));
+    folder_ = fs::temp_directory_path() / ("vantrope-platform-" + std::to_string(now) + "-" +
+                                           std::to_string(std::random_device()()));
     fs::create_directories(folder_);
   }
   void TearDown() override {
