@@ -29,8 +29,7 @@ void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
 }
 
 // Every source in configuration order, each to its reader, then the four totals.
-void ProcessSources(const Configuration& configuration, NodeRegistry& registry,
-                    LineFile& console) {
+void ProcessSources(const Configuration& configuration, NodeRegistry& registry, LineFile& console) {
   ListContext context{configuration.settings, registry, console};
   for (const SourceEntry& entry : configuration.sources.Entries()) {
     if (entry.IsNodelist()) {

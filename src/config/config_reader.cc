@@ -51,7 +51,9 @@ Keyword LookUp(const Str255& upper_keyword) {
 }
 
 // What is left of the line with the blanks at its start removed.
-Str255 Rest(const Str255& line) { return TrimSpaces(line, kTrimLeft); }
+Str255 Rest(const Str255& line) {
+  return TrimSpaces(line, kTrimLeft);
+}
 
 void PrintQuoted(LineFile& console, const char* prefix, const Str255& name) {
   console.WriteText(Str255(prefix) + Str255("\"") + name + Str255("\""));

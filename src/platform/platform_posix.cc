@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/dos_timestamp.h"
+#include "platform/platform.h"
 #include "text/text_utils.h"
 #include "text/wildcard_match.h"
 
@@ -63,7 +63,8 @@ bool CreateForWriting(const Str255& name, FileHandle* handle) {
 
 long ReadBytes(FileHandle handle, void* buffer, long capacity) {
   for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle.value), buffer, static_cast<size_t>(capacity));
+    const ssize_t got =
+        ::read(static_cast<int>(handle.value), buffer, static_cast<size_t>(capacity));
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
   }
@@ -106,7 +107,9 @@ bool CloseFile(FileHandle handle) {
 
 void PrepareStandardOutput() {}
 
-unsigned char DirectorySeparator() { return '/'; }
+unsigned char DirectorySeparator() {
+  return '/';
+}
 
 Str255 DirectoryPart(const Str255& pattern) {
   for (int position = pattern.Length(); position >= 1; --position) {
@@ -142,10 +145,9 @@ int SearchDirectory(const Str255& pattern,
     struct tm local;
     const time_t seconds = info.st_mtime;
     if (::localtime_r(&seconds, &local) == nullptr) continue;
-    visit(DirectoryEntry{Str255::FromView(name), PackDosTimestamp(local.tm_year + 1900,
-                                                                  local.tm_mon + 1, local.tm_mday,
-                                                                  local.tm_hour, local.tm_min,
-                                                                  local.tm_sec)});
+    visit(DirectoryEntry{Str255::FromView(name),
+                         PackDosTimestamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                          local.tm_hour, local.tm_min, local.tm_sec)});
     ++visited;
   }
   return visited;

@@ -13,7 +13,9 @@ constexpr unsigned char kEndOfFile = 26;
 
 LineFile::LineFile() = default;
 
-LineFile::~LineFile() { Close(); }
+LineFile::~LineFile() {
+  Close();
+}
 
 bool LineFile::OpenForReading(const Str255& name) {
   Close();
@@ -66,7 +68,8 @@ long LineFile::Peek(unsigned char* bytes, long count) {
   while (end_ - start_ < count && FillBuffer()) {
   }
   const long available = end_ - start_ < count ? end_ - start_ : count;
-  if (available > 0) std::memcpy(bytes, buffer_.get() + start_, static_cast<std::size_t>(available));
+  if (available > 0)
+    std::memcpy(bytes, buffer_.get() + start_, static_cast<std::size_t>(available));
   return available;
 }
 
@@ -151,7 +154,9 @@ void LineFile::WriteBytes(const void* bytes, long count) {
   if (handle_.is_standard) Flush();
 }
 
-void LineFile::WriteText(const Str255& text) { WriteBytes(text.Bytes(), text.Length()); }
+void LineFile::WriteText(const Str255& text) {
+  WriteBytes(text.Bytes(), text.Length());
+}
 
 void LineFile::WriteNumber(std::int32_t number) {
   char digits[12];
@@ -167,7 +172,9 @@ void LineFile::WriteNumber(std::int32_t number) {
   WriteBytes(digits + position, static_cast<long>(sizeof digits) - position);
 }
 
-void LineFile::WriteByte(unsigned char byte) { WriteBytes(&byte, 1); }
+void LineFile::WriteByte(unsigned char byte) {
+  WriteBytes(&byte, 1);
+}
 
 void LineFile::EndLine() {
   static const unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};

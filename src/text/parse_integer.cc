@@ -3,7 +3,9 @@
 namespace vantrope {
 namespace {
 
-ParsedInteger Failure(int position) { return ParsedInteger{0, position < 1 ? 1 : position}; }
+ParsedInteger Failure(int position) {
+  return ParsedInteger{0, position < 1 ? 1 : position};
+}
 
 int DigitValue(unsigned char byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';
@@ -45,7 +47,8 @@ ParsedInteger ParseInteger(const Str255& text) {
     }
   }
   // Leading zeros go, but never the text's last byte.
-  while (position < length && text.At(position) == '0') ++position;
+  while (position < length && text.At(position) == '0')
+    ++position;
   if (position > length) return Failure(position);
 
   // A zero byte right here makes the text 0 only when a "0" stands just before it.
@@ -54,8 +57,7 @@ ParsedInteger ParseInteger(const Str255& text) {
     return Failure(position);
   }
 
-  const std::uint32_t limit =
-      base == 10 ? (negative ? 2147483648u : 2147483647u) : 4294967295u;
+  const std::uint32_t limit = base == 10 ? (negative ? 2147483648u : 2147483647u) : 4294967295u;
   std::uint32_t magnitude = 0;
   for (; position <= length; ++position) {
     const unsigned char byte = text.At(position);

@@ -27,12 +27,20 @@ LineFile* runtime_error_console = nullptr;
 
 }  // namespace
 
-void SetRuntimeErrorConsole(LineFile* console) { runtime_error_console = console; }
+void SetRuntimeErrorConsole(LineFile* console) {
+  runtime_error_console = console;
+}
 
-void InstallOutOfMemoryHandler() { std::set_new_handler([] { FailOutOfMemory(); }); }
+void InstallOutOfMemoryHandler() {
+  std::set_new_handler([] { FailOutOfMemory(); });
+}
 
-void FailOutOfMemory() { Fail("! out of memory"); }
+void FailOutOfMemory() {
+  Fail("! out of memory");
+}
 
-void FailTooManyNodes() { Fail("! too many nodes"); }
+void FailTooManyNodes() {
+  Fail("! too many nodes");
+}
 
 }  // namespace vantrope

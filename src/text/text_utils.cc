@@ -26,10 +26,12 @@ Str255 TrimSpaces(const Str255& text, int sides) {
   int first = 1;
   int last = text.Length();
   if (sides & kTrimLeft) {
-    while (first <= last && text.At(first) == ' ') ++first;
+    while (first <= last && text.At(first) == ' ')
+      ++first;
   }
   if (sides & kTrimRight) {
-    while (last > 0 && text.At(last) == ' ') --last;
+    while (last > 0 && text.At(last) == ' ')
+      --last;
   }
   return SubText(text, first, last - first + 1);
 }
@@ -89,9 +91,13 @@ Str255 AddSeparator(const Str255& text, unsigned char separator) {
   return result;
 }
 
-Str255 AddBackslash(const Str255& text) { return AddSeparator(text, '\\'); }
+Str255 AddBackslash(const Str255& text) {
+  return AddSeparator(text, '\\');
+}
 
-bool HasWildcards(const Str255& text) { return FindByte('*', text) != 0 || FindByte('?', text) != 0; }
+bool HasWildcards(const Str255& text) {
+  return FindByte('*', text) != 0 || FindByte('?', text) != 0;
+}
 
 Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool single) {
   int start = 1;  // position of the field's first byte
