@@ -1,8 +1,12 @@
 """The command line: the configuration file name, help requests and unknown parameters."""
 
+import argparse
+import os
 import re
+import subprocess
+import sys
 
-from harness import Case, crlf, report, totals
+from harness import Case, Skip, crlf, report, totals
 
 EMPTY_RUN = totals(0, 0, 0, 0)
 # A configuration that names no sources, so that the run's only trace is its node file.
@@ -41,6 +45,39 @@ def help_case(name, args, before=()):
 def unknown_case(name, args, *warnings):
     return Case(name, files=CONFIG, args=args, stdout=report(*warnings, *EMPTY_RUN),
                 outputs=WRITTEN)
+
+
+def rerun_with_unwritable_console(result):
+    """Runs the program again in the case's folder twice: with standard output a pipe
+    whose reader has gone, and with standard output on a full device. Neither may stop
+    the run: the console's bytes are lost, the node file is written, the status is 0."""
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--program")
+    parser.add_argument("--emulator", default="")
+    options, _ = parser.parse_known_args(sys.argv[1:])
+    if options.emulator:
+        raise Skip("the program runs under an emulator")
+    program = os.path.abspath(options.program)
+    node_file = os.path.join(result.folder, "out.txt")
+
+    os.remove(node_file)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        status = subprocess.run([program], cwd=result.folder, stdout=write_end,
+                                timeout=60).returncode
+    finally:
+        os.close(write_end)
+    assert status == 0, f"status {status} with the reader of standard output gone"
+    assert os.path.isfile(node_file), "no node file with the reader of standard output gone"
+
+    if os.path.exists("/dev/full"):
+        os.remove(node_file)
+        with open("/dev/full", "wb") as full:
+            status = subprocess.run([program], cwd=result.folder, stdout=full,
+                                    timeout=60).returncode
+        assert status == 0, f"status {status} with standard output on a full device"
+        assert os.path.isfile(node_file), "no node file with standard output on a full device"
 
 
 CASES = [
@@ -129,4 +166,9 @@ CASES = [
     Case("the cannot-open line for a long name is cut at 255 bytes",
          args=["-c", "m" * 300], status=2,
          stdout=report(('! cannot open configuration file: "' + "m" * 255)[:255])),
+
+    # The console itself: a failed write to it loses its bytes and nothing else.
+    Case("a console that cannot be written does not stop the run", platform="posix",
+         files=CONFIG, stdout=report(*EMPTY_RUN), outputs=WRITTEN,
+         check=rerun_with_unwritable_console),
 ]
