@@ -58,7 +58,7 @@ bool LineFile::FillBuffer() {
 }
 
 long LineFile::Peek(unsigned char* bytes, long count) {
-  if (mode_ != Mode::kReading) return 0;
+  if (mode_ != Mode::kReading || count <= 0) return 0;
   if (count > kBufferSize) count = kBufferSize;
   if (end_ - start_ < count && start_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + start_, static_cast<std::size_t>(end_ - start_));
