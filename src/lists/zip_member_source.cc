@@ -56,7 +56,7 @@ long ZipMemberSource::ReadStored(unsigned char* buffer, long capacity) {
 }
 
 long ZipMemberSource::ReadDeflated(unsigned char* buffer, long capacity) {
-  if (!stream_started_) return -1;
+  if (!stream_started_ || damaged_) return -1;
   for (;;) {
     if (stream_ended_) return CheckComplete() ? 0 : -1;
     // At the limit one byte more tells whether the stream ends there or holds too much.
@@ -75,9 +75,10 @@ long ZipMemberSource::ReadDeflated(unsigned char* buffer, long capacity) {
     if (status == Z_STREAM_END) {
       stream_ended_ = true;
     } else if (status != Z_OK && status != Z_BUF_ERROR) {
-      return -1;  // damaged data
+      damaged_ = true;  // after the bytes this call still made
     }
     if (made > 0) return room == 0 ? -1 : Deliver(buffer, made);
+    if (damaged_) return -1;
     // Nothing taken and nothing made: the packed data ended before the stream did.
     if (!stream_ended_ && stream_.avail_in == input_before) return -1;
   }

@@ -50,6 +50,7 @@ class ZipMemberSource final : public ByteSource {
   z_stream stream_{};
   bool stream_started_ = false;
   bool stream_ended_ = false;
+  bool damaged_ = false;  // inflate found the data damaged
   std::unique_ptr<unsigned char[]> input_buffer_;
 };
 
