@@ -89,14 +89,15 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   while (!list.EndOfInput()) {
     if (handle_line(list.ReadLine())) ++count;
   }
+  // Closing an archive member checks the part after the list's end as well.
   const bool read_failed = list.ReadFailed();
-  list.Close();
+  const bool closed = list.Close();
 
   console.WriteText(" [");
   console.WriteNumber(count);
   console.WriteText("]");
   console.EndLine();
-  if (read_failed) {
+  if (read_failed || !closed) {
     console.WriteText("? cannot read ");
     WriteQuoted(console, path);
     console.WriteText(" to its end");

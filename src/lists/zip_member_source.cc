@@ -37,10 +37,17 @@ ZipMemberSource::ZipMemberSource(std::unique_ptr<RandomAccessInput> input, const
 }
 
 ZipMemberSource::~ZipMemberSource() {
-  Close();
+  Release();
 }
 
 long ZipMemberSource::Read(unsigned char* buffer, long capacity) {
+  if (last_result_ <= 0) return last_result_;
+  const long got = ReadMore(buffer, capacity);
+  if (got <= 0) last_result_ = got;
+  return got;
+}
+
+long ZipMemberSource::ReadMore(unsigned char* buffer, long capacity) {
   if (capacity <= 0 || !input_) return -1;
   return member_.method == ZipMember::kStored ? ReadStored(buffer, capacity)
                                               : ReadDeflated(buffer, capacity);
@@ -109,6 +116,19 @@ long ZipMemberSource::Deliver(const unsigned char* buffer, long count) {
 }
 
 bool ZipMemberSource::Close() {
+  const bool complete = CheckRest();
+  return Release() && complete;
+}
+
+bool ZipMemberSource::CheckRest() {
+  if (last_result_ <= 0 || !input_) return last_result_ == 0;
+  std::unique_ptr<unsigned char[]> scratch = std::make_unique<unsigned char[]>(kInputBufferSize);
+  while (Read(scratch.get(), kInputBufferSize) > 0) {
+  }
+  return last_result_ == 0;
+}
+
+bool ZipMemberSource::Release() {
   if (stream_started_) {
     inflateEnd(&stream_);
     stream_started_ = false;

@@ -32,9 +32,16 @@ class ZipMemberSource final : public ByteSource {
 
   // 0 only once the whole member has been delivered with a matching CRC-32.
   long Read(unsigned char* buffer, long capacity) override;
+  // Unpacks what the reader left unread (a list ends at its SUB byte, which need not be
+  // the member's end) so that the CRC-32 and the limits are checked over the whole
+  // member: false when that finds the member damaged, or closing the archive fails.
+  // The destructor releases without that check.
   bool Close() override;
 
  private:
+  long ReadMore(unsigned char* buffer, long capacity);
+  bool CheckRest();
+  bool Release();
   long ReadStored(unsigned char* buffer, long capacity);
   long ReadDeflated(unsigned char* buffer, long capacity);
   bool FillInput();
@@ -51,6 +58,7 @@ class ZipMemberSource final : public ByteSource {
   bool stream_started_ = false;
   bool stream_ended_ = false;
   bool damaged_ = false;  // inflate found the data damaged
+  long last_result_ = 1;  // 0 or -1 once Read has returned one of them
   std::unique_ptr<unsigned char[]> input_buffer_;
 };
 
