@@ -202,8 +202,10 @@ TEST(ZipArchiveTest, RefusesWhatItCannotReadSafely) {
       {"a central extra field that runs past the directory", damaged([](BuiltZip& z) {
          Put16(z.bytes, z.central_entries[1] + central::kExtraLength, 1000);
        })},
-      {"fewer entries than the directory holds",
-       damaged([](BuiltZip& z) { Put16(z.bytes, z.end_record + end::kEntries, 1); })},
+      {"fewer entries than the directory holds", damaged([](BuiltZip& z) {
+         Put16(z.bytes, z.end_record + end::kEntriesOnDisk, 1);
+         Put16(z.bytes, z.end_record + end::kEntries, 1);
+       })},
       {"more entries than the directory holds", damaged([](BuiltZip& z) {
          Put16(z.bytes, z.end_record + end::kEntriesOnDisk, 3);
          Put16(z.bytes, z.end_record + end::kEntries, 3);
