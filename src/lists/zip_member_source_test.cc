@@ -204,6 +204,48 @@ TEST(ZipMemberSourceTest, DamageFoundWhileReadingIsAReadFailure) {
   }
 }
 
+TEST(ZipMemberSourceTest, ClosingChecksWhatTheListLeftUnread) {
+  // A list ends at its SUB byte; the member's damage may lie after it.
+  const std::string list = ListText(2000) + "\x1A";
+  const std::string rest = ListText(3000);
+  std::size_t rest_start = 0;
+  std::string bad_rest = DeflateInHalves(list, rest, &rest_start);
+  bad_rest[rest_start] = static_cast<char>(bad_rest[rest_start] | 0x06);
+  struct Row {
+    const char* description;
+    const std::string* packed;
+    std::uint32_t crc_change;
+    std::uint64_t limit;
+    bool closes;
+  };
+  const std::vector<Row> rows = {
+      {"a sound member", nullptr, 0, ZipMemberSource::kMaximumUnpackedBytes, true},
+      {"a wrong CRC", nullptr, 1, ZipMemberSource::kMaximumUnpackedBytes, false},
+      {"damage after the SUB", &bad_rest, 0, ZipMemberSource::kMaximumUnpackedBytes, false},
+      {"more than the limit after the SUB", nullptr, 0, list.size() + 10, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.description);
+    MemberSpec spec{"NODELIST.178", list + rest};
+    spec.packed_override = row.packed;
+    BuiltZip zip = BuildZip({spec});
+    const std::size_t crc_at = zip.central_entries[0] + central::kCrc;
+    zip.bytes[crc_at] = static_cast<char>(zip.bytes[crc_at] ^ row.crc_change);
+    InputLog log;
+    LineFile file;
+    file.OpenSource(OpenMember(zip, &log, row.limit));
+    int lines = 0;
+    while (!file.EndOfInput()) {
+      file.ReadLine();
+      ++lines;
+    }
+    EXPECT_EQ(lines, 2000);
+    EXPECT_FALSE(file.ReadFailed());
+    EXPECT_EQ(file.Close(), row.closes);
+    EXPECT_TRUE(log.closed);
+  }
+}
+
 TEST(ZipMemberSourceTest, UnpacksNoMoreThanTheLimit) {
   const std::string zeros(4 << 20, '\0');  // packs to a few kilobytes
   for (const std::uint16_t method : {ZipMember::kStored, ZipMember::kDeflated}) {
