@@ -14,9 +14,10 @@ import zlib
 from harness import Case, real_data, report, totals
 
 CONFIG = "NODEFILE out.txt\nFORMAT %address% %domain% %hostname%\n"
-NODELIST_CONFIG = CONFIG + "NODELIST list fidonet 2\n"
-# Points in pnt5020.ndl announce IBN without a host of their own.
-POINTLIST_CONFIG = CONFIG + "USEASTERISKSPNT\nPOINTLIST list fidonet\n"
+# Every host source on, so that each real list gives many nodes to compare (net5020.ndl
+# gives its hosts only as system names, pnt5020.ndl mostly none at all).
+NODELIST_CONFIG = CONFIG + "ADDRESSINPHONE\nADDRESSINIPFLAG\nADDRESSINSYSTEM\nNODELIST list fidonet 2\n"
+POINTLIST_CONFIG = CONFIG + "ADDRESSINSYSTEMPNT\nUSEASTERISKSPNT\nPOINTLIST list fidonet\n"
 
 # A small list of two nodes with hosts, for the refusals: read as it should be, it gives
 # both nodes, so a refusal that still read something would show.
