@@ -16,7 +16,8 @@ from harness import Case, real_data, report, totals
 CONFIG = "NODEFILE out.txt\nFORMAT %address% %domain% %hostname%\n"
 # Every host source on, so that each real list gives many nodes to compare (net5020.ndl
 # gives its hosts only as system names, pnt5020.ndl mostly none at all).
-NODELIST_CONFIG = CONFIG + "ADDRESSINPHONE\nADDRESSINIPFLAG\nADDRESSINSYSTEM\nNODELIST list fidonet 2\n"
+HOST_SOURCES = "ADDRESSINPHONE\nADDRESSINIPFLAG\nADDRESSINSYSTEM\n"
+NODELIST_CONFIG = CONFIG + HOST_SOURCES + "NODELIST list fidonet 2\n"
 POINTLIST_CONFIG = CONFIG + "ADDRESSINSYSTEMPNT\nUSEASTERISKSPNT\nPOINTLIST list fidonet\n"
 
 # A small list of two nodes with hosts, for the refusals: read as it should be, it gives
@@ -234,7 +235,7 @@ def damaged_second_half():
 
 COMPARED_CASES = real_list_cases() + [
     Case("a pattern takes the newer archive and reads the same nodes as its text",
-         files={"vantrope.cfg": CONFIG + "NODELIST NODELIST.* fidonet 2\n"},
+         files={"vantrope.cfg": CONFIG + HOST_SOURCES + "NODELIST NODELIST.* fidonet 2\n"},
          setup=newer_archive_beside_the_text,
          check=same_as("nodelist", path=b"NODELIST.Z78")),
     Case("the list is taken, not the FILE_ID.DIZ beside it",
