@@ -44,6 +44,8 @@ def node_line(number: str, system: str, flags: str, phone: str = "-Unpublished-"
 
 
 # Host forms vantrope writes that the real lists do not show, and the lines they give.
+# Parse mode only shows that binkd takes a port written as +80, 0x50 or $50; it does not
+# show which port binkd would call.
 FORMS_NODELIST = "".join([
     node_line("99", "Forms_Zone", "IBN:zone.example.org", keyword="Zone"),
     node_line("1", "IPv6_Port", "IBN:[2001:db8::1]:24554"),
