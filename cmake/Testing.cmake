@@ -51,3 +51,11 @@ foreach(case_file IN LISTS vantrope_e2e_case_files)
   set_tests_properties("e2e.${case_name}" PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e
                        ENVIRONMENT "${vantrope_e2e_environment}")
 endforeach()
+
+# binkd, the mailer that reads the node file, must accept a whole node file made from the
+# real lists; skipped where binkd (Debian package binkd) is not installed.
+add_test(NAME binkd.accepts_node_file
+  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tests/binkd/binkd_accepts_node_file.py"
+          --program $<TARGET_FILE:vantrope>
+          --real-data "${VANTROPE_REAL_DATA_DIR}")
+set_tests_properties(binkd.accepts_node_file PROPERTIES SKIP_RETURN_CODE 77 LABELS integration)

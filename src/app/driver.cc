@@ -74,6 +74,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
       console.WriteText(platform::ExecutablePath(argv0));
       console.WriteText(" [-c config]");
       console.EndLine();
+      SetRuntimeErrorConsole(nullptr);  // the console goes with this scope
       return static_cast<int>(ExitStatus::kHelpRequested);
     } else {
       console.WriteText("? unknown command line parameter: ");

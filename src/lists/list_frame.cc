@@ -1,12 +1,20 @@
 #include "lists/list_frame.h"
 
+#include <memory>
+
+#include "lists/archive_signature.h"
+#include "lists/random_access_input.h"
 #include "lists/source_resolver.h"
+#include "lists/zip_archive.h"
+#include "lists/zip_member_source.h"
 #include "text/line_file.h"
 
 namespace vantrope {
 
-const ListKind kNodelistKind = {"* parsing nodelist  : ", "? cannot open nodelist: "};
-const ListKind kPointlistKind = {"* parsing pointlist : ", "? cannot open pointlist: "};
+const ListKind kNodelistKind = {
+    "* parsing nodelist  : ", "? cannot open nodelist: ", "? cannot unpack nodelist: "};
+const ListKind kPointlistKind = {
+    "* parsing pointlist : ", "? cannot open pointlist: ", "? cannot unpack pointlist: "};
 
 namespace {
 
@@ -14,6 +22,29 @@ void WriteQuoted(LineFile& console, const Str255& text) {
   console.WriteByte('"');
   console.WriteText(text);
   console.WriteByte('"');
+}
+
+// Looks at the first bytes of the list just opened. A ZIP archive's list member takes the
+// file's place as the input; false for an archive that cannot be read that way. An
+// archive needs random access, which standard input does not give.
+bool PrepareListInput(LineFile& list, const Str255& path) {
+  unsigned char start[kListSignatureLength];
+  const long count = list.Peek(start, kListSignatureLength);
+  switch (ClassifyListStart(start, count)) {
+    case ListFileKind::kText:
+      return true;
+    case ListFileKind::kOtherArchive:
+      return false;
+    case ListFileKind::kZipArchive:
+      break;
+  }
+  if (path.Empty()) return false;
+  std::unique_ptr<RandomAccessInput> input;
+  if (!OpenFileInput(list.ReleaseHandle(), &input)) return false;
+  ZipMember member;
+  if (!FindListMember(*input, &member)) return false;
+  list.OpenSource(std::make_unique<ZipMemberSource>(std::move(input), member));
+  return true;
 }
 
 }  // namespace
@@ -45,6 +76,12 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     console.EndLine();
     return;
   }
+  if (!PrepareListInput(list, path)) {
+    console.WriteText(kind.cannot_unpack_text);
+    WriteQuoted(console, path);
+    console.EndLine();
+    return;
+  }
   console.WriteText(kind.progress_text);
   WriteQuoted(console, path);  // standard output is passed on here, before the long read
 
@@ -52,14 +89,15 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   while (!list.EndOfInput()) {
     if (handle_line(list.ReadLine())) ++count;
   }
+  // Closing an archive member checks the part after the list's end as well.
   const bool read_failed = list.ReadFailed();
-  list.Close();
+  const bool closed = list.Close();
 
   console.WriteText(" [");
   console.WriteNumber(count);
   console.WriteText("]");
   console.EndLine();
-  if (read_failed) {
+  if (read_failed || !closed) {
     console.WriteText("? cannot read ");
     WriteQuoted(console, path);
     console.WriteText(" to its end");

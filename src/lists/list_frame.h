@@ -13,14 +13,18 @@ namespace vantrope {
 
 // The console texts that tell the two kinds of list apart.
 struct ListKind {
-  const char* progress_text;     // "* parsing nodelist  : "
-  const char* cannot_open_text;  // "? cannot open nodelist: "
+  const char* progress_text;       // "* parsing nodelist  : "
+  const char* cannot_open_text;    // "? cannot open nodelist: "
+  const char* cannot_unpack_text;  // "? cannot unpack nodelist: "
 };
 
 extern const ListKind kNodelistKind;
 extern const ListKind kPointlistKind;
 
 // Reads one list. handle_line gets every line and returns true when it offered a node.
+// A list packed in a ZIP archive is read through its list member; an archive that cannot
+// be unpacked (another kind, a damaged one, one on standard input) is refused instead
+// of being read as text.
 void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               const std::function<bool(const Str255& line)>& handle_line);
 

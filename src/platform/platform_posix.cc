@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -105,7 +106,11 @@ bool CloseFile(FileHandle handle) {
   return ::close(static_cast<int>(handle.value)) == 0;
 }
 
-void PrepareStandardOutput() {}
+void PrepareStandardOutput() {
+  // A reader of standard output that has gone away (a pipe closed early) must not end the
+  // run: a write to it then fails and loses its bytes like any other failed write.
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 unsigned char DirectorySeparator() {
   return '/';

@@ -1,5 +1,6 @@
 #include "text/line_file.h"
 
+#include <array>
 #include <cstring>
 
 namespace vantrope {
@@ -8,6 +9,13 @@ namespace {
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFile = 26;
+
+// The bytes that end the copying of a line: CR, LF and SUB.
+constexpr std::array<bool, 256> kEndsCopy = [] {
+  std::array<bool, 256> table{};
+  table[kCarriageReturn] = table[kLineFeed] = table[kEndOfFile] = true;
+  return table;
+}();
 
 }  // namespace
 
@@ -58,7 +66,7 @@ bool LineFile::FillBuffer() {
 }
 
 long LineFile::Peek(unsigned char* bytes, long count) {
-  if (mode_ != Mode::kReading) return 0;
+  if (mode_ != Mode::kReading || count <= 0) return 0;
   if (count > kBufferSize) count = kBufferSize;
   if (end_ - start_ < count && start_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + start_, static_cast<std::size_t>(end_ - start_));
@@ -80,19 +88,18 @@ bool LineFile::EndOfInput() {
 }
 
 Str255 LineFile::ReadLine() {
-  unsigned char line[Str255::kCapacity];
-  int length = 0;
+  Str255 line;
   // Copy up to a line break, a SUB, the end of the input, or 255 bytes.
   for (;;) {
-    if (start_ == end_ && !FillBuffer()) return Str255::FromBytes(line, length);
+    if (start_ == end_ && !FillBuffer()) return line;
     const unsigned char* bytes = buffer_.get();
-    while (start_ < end_ && length < Str255::kCapacity) {
-      const unsigned char byte = bytes[start_];
-      if (byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFile) break;
-      line[length++] = byte;
-      ++start_;
-    }
-    if (start_ < end_ || length == Str255::kCapacity) break;
+    const long room = Str255::kCapacity - line.Length();
+    const long limit = end_ - start_ < room ? end_ : start_ + room;
+    long stop = start_;
+    while (stop < limit && !kEndsCopy[bytes[stop]]) ++stop;
+    line.AppendBytes(bytes + start_, static_cast<std::size_t>(stop - start_));
+    start_ = stop;
+    if (start_ < end_ || line.Length() == Str255::kCapacity) break;
   }
   // Move to the start of the next line: skip the rest of an over-long line and one line
   // break (LF, CR LF or lone CR), stopping in front of a SUB.
@@ -107,7 +114,7 @@ Str255 LineFile::ReadLine() {
       break;
     }
   }
-  return Str255::FromBytes(line, static_cast<std::size_t>(length));
+  return line;
 }
 
 bool LineFile::CreateForWriting(const Str255& name) {

@@ -2,10 +2,27 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "text/runtime_error.h"
 
 namespace vantrope {
+
+TextArena::TextArena(TextArena&& other) noexcept {
+  *this = std::move(other);
+}
+
+TextArena& TextArena::operator=(TextArena&& other) noexcept {
+  if (this != &other) {
+    blocks_ = std::move(other.blocks_);
+    used_in_last_ = other.used_in_last_;
+    bytes_used_ = other.bytes_used_;
+    other.blocks_.clear();
+    other.used_in_last_ = kBlockSize;
+    other.bytes_used_ = 0;
+  }
+  return *this;
+}
 
 unsigned char* TextArena::Allocate(std::size_t count) {
   if (used_in_last_ + count > kBlockSize) {

@@ -41,8 +41,9 @@ class TextArena {
   TextArena() = default;
   TextArena(const TextArena&) = delete;
   TextArena& operator=(const TextArena&) = delete;
-  TextArena(TextArena&&) = default;
-  TextArena& operator=(TextArena&&) = default;
+  // The arena moved from is left empty and usable.
+  TextArena(TextArena&& other) noexcept;
+  TextArena& operator=(TextArena&& other) noexcept;
 
   // Room for count bytes that stay in place until Release; ends the run with the
   // out-of-memory report when no memory is left.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/exit_status.h"
+#include "platform/platform.h"
 #include "text/line_file.h"
 
 namespace vantrope {
@@ -16,11 +17,15 @@ LineFile* runtime_error_console = nullptr;
     if (!runtime_error_console->AtLineStart()) runtime_error_console->EndLine();
     runtime_error_console->WriteText(Str255(message));
     runtime_error_console->EndLine();
+    // Closing writes out what a file console still holds; a standard stream stays open.
+    runtime_error_console->Close();
   } else {
-    LineFile console;
-    console.AttachStandardOutput();
-    console.WriteText(Str255(message));
-    console.EndLine();
+    // Straight to standard output: a LineFile would take heap memory for its buffer,
+    // which is what may have run out.
+    const Str255 line = Str255(message) + Str255("\r\n");
+    platform::FileHandle output;
+    platform::CreateForWriting(Str255(), &output);
+    platform::WriteBytes(output, line.Bytes(), line.Length());
   }
   std::_Exit(static_cast<int>(ExitStatus::kRuntimeError));
 }

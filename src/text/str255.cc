@@ -61,12 +61,17 @@ int FindByte(unsigned char byte, const Str255& text) {
 
 void Delete(Str255& text, int start, int count) {
   if (start < 1 || start > text.Length() || count <= 0) return;
+  // Compared with what remains rather than added to start, so that a huge count cannot
+  // overflow.
+  const int remaining = text.Length() - start + 1;
+  if (count >= remaining) {
+    Cut(text, start - 1);
+    return;
+  }
   const int tail_start = start + count;  // 1-based position of the first byte kept
   Str255 result = SubText(text, 1, start - 1);
-  if (tail_start <= text.Length()) {
-    result.AppendBytes(text.Bytes() + tail_start - 1,
-                       static_cast<std::size_t>(text.Length() - tail_start + 1));
-  }
+  result.AppendBytes(text.Bytes() + tail_start - 1,
+                     static_cast<std::size_t>(text.Length() - tail_start + 1));
   text = result;
 }
 

@@ -1,23 +1,174 @@
 """The command line: the configuration file name, help requests and unknown parameters."""
 
-from harness import Case, crlf, report, totals
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+from harness import Case, Skip, crlf, report, totals
 
 EMPTY_RUN = totals(0, 0, 0, 0)
+# A configuration that names no sources, so that the run's only trace is its node file.
+CONFIG = {"vantrope.cfg": "NODEFILE out.txt\r\n"}
+WRITTEN = {"out.txt": b""}
+
+
+def warning(parameter: str) -> str:
+    return "? unknown command line parameter: " + parameter
+
+
+def usage(*before: str):
+    """A check for a help run: the banner, the given warnings, then the usage line. The
+    path in it is the running program's own, so only its form is checked."""
+    head = crlf("vantrope 0.75", "", *before)
+
+    def check(result):
+        out = result.stdout
+        assert out.startswith(head), out
+        line = out[len(head):]
+        assert line.startswith(b"usage: "), out
+        assert line.endswith(b" [-c config]\r\n"), out
+        assert line.count(b"\r\n") == 1 and b"\n" not in line[:-1], out
+        path = line[len(b"usage: "):-len(b" [-c config]\r\n")].decode("latin-1")
+        assert re.split(r"[\\/]", path)[-1].startswith("vantrope"), path
+
+    return check
+
+
+def help_case(name, args, before=()):
+    """Help ends the run at once: no configuration read, no node file."""
+    return Case(name, files=CONFIG, args=args, status=1, check=usage(*before),
+                absent=["out.txt"])
+
+
+def unknown_case(name, args, *warnings):
+    return Case(name, files=CONFIG, args=args, stdout=report(*warnings, *EMPTY_RUN),
+                outputs=WRITTEN)
+
+
+def rerun_with_unwritable_console(result):
+    """Runs the program again in the case's folder twice: with standard output a pipe
+    whose reader has gone, and with standard output on a full device. Neither may stop
+    the run: the console's bytes are lost, the node file is written, the status is 0."""
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--program")
+    parser.add_argument("--emulator", default="")
+    options, _ = parser.parse_known_args(sys.argv[1:])
+    if options.emulator:
+        raise Skip("the program runs under an emulator")
+    program = os.path.abspath(options.program)
+    node_file = os.path.join(result.folder, "out.txt")
+
+    os.remove(node_file)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        status = subprocess.run([program], cwd=result.folder, stdout=write_end,
+                                timeout=60).returncode
+    finally:
+        os.close(write_end)
+    assert status == 0, f"status {status} with the reader of standard output gone"
+    assert os.path.isfile(node_file), "no node file with the reader of standard output gone"
+
+    if os.path.exists("/dev/full"):
+        os.remove(node_file)
+        with open("/dev/full", "wb") as full:
+            status = subprocess.run([program], cwd=result.folder, stdout=full,
+                                    timeout=60).returncode
+        assert status == 0, f"status {status} with standard output on a full device"
+        assert os.path.isfile(node_file), "no node file with standard output on a full device"
+
 
 CASES = [
     Case("no parameters read vantrope.cfg in the current folder",
-         files={"vantrope.cfg": "NODEFILE out.txt\n"},
-         stdout=report(*EMPTY_RUN), outputs={"out.txt": b""}),
+         files=CONFIG, stdout=report(*EMPTY_RUN), outputs=WRITTEN),
     Case("a missing configuration file ends with status 2 and no totals",
          stdout=report('! cannot open configuration file: "vantrope.cfg"'), status=2),
-    Case("-? prints the usage line and ends with status 1",
-         args=["foo", "-?", "bar"], status=1,
-         check=lambda r: _assert_usage(r.stdout, "? unknown command line parameter: foo\r\n")),
+    Case("parameter warnings come before the failure to open the configuration",
+         args=["foo", ""], status=2, absent=["out.txt"],
+         stdout=report(warning("foo"), warning(""),
+                       '! cannot open configuration file: "vantrope.cfg"')),
+
+    # Help requests: a second character "?", or "help" anywhere.
+    help_case("-? asks for help", ["-?"]),
+    help_case("/? asks for help", ["/?"]),
+    help_case("x? asks for help", ["x?"]),
+    help_case("?? asks for help", ["??"]),
+    help_case("a longer parameter with ? second asks for help", ["-?x"]),
+    help_case("--help asks for help", ["--help"]),
+    help_case("/help asks for help", ["/help"]),
+    help_case("nohelp asks for help", ["nohelp"]),
+    help_case("help alone asks for help", ["help"]),
+    help_case("a parameter holding help within its first 255 bytes asks for help",
+              ["a" * 251 + "help"]),
+    help_case("a parameter of 300 bytes with ? second asks for help", ["x?" + "y" * 298]),
+    help_case("foo -? warns about foo first, then prints the usage line",
+              ["foo", "-?"], [warning("foo")]),
+    help_case("-? foo never looks at foo", ["-?", "foo"]),
+    help_case("help ends the examination: later -c and parameters are not looked at",
+              ["a", "b", "--help", "-c", "x.cfg", "c"], [warning("a"), warning("b")]),
+    help_case("-c takes its value, then help", ["-c", "other.cfg", "-?"]),
+
+    # Unknown parameters: one warning each, the run goes on.
+    unknown_case("a lone question mark is unknown", ["?"], warning("?")),
+    unknown_case("-HELP is unknown", ["-HELP"], warning("-HELP")),
+    unknown_case("-h is unknown", ["-h"], warning("-h")),
+    unknown_case("HELP is unknown", ["HELP"], warning("HELP")),
+    unknown_case("?x is unknown", ["?x"], warning("?x")),
+    unknown_case("-C is unknown and does not take the next parameter",
+                 ["-C", "other.cfg"], warning("-C"), warning("other.cfg")),
+    unknown_case("an empty parameter gets the warning with nothing after the colon",
+                 [""], warning("")),
+    unknown_case("parameters are examined in order", ["b", "a", ""],
+                 warning("b"), warning("a"), warning("")),
+    unknown_case("a parameter longer than 255 bytes is cut first, and help in the cut part "
+                 "does not count; the warning line itself is not cut",
+                 ["x" * 255 + "help"], warning("x" * 255)),
+    unknown_case("a parameter of 300 bytes is warned about with its first 255",
+                 ["y" * 300], warning("y" * 255)),
+
+    # -c and the configuration file name.
+    Case("-c alone is ignored without a message",
+         files=CONFIG, args=["-c"], stdout=report(*EMPTY_RUN), outputs=WRITTEN),
+    Case("-c as the last parameter keeps the name given before",
+         files={**CONFIG, "a.cfg": "NODEFILE a.txt\r\n"}, args=["-c", "a.cfg", "-c"],
+         stdout=report(*EMPTY_RUN), outputs={"a.txt": b""}, absent=["out.txt"]),
+    Case("-c a.cfg -c b.cfg reads b.cfg",
+         files={**CONFIG, "a.cfg": "NODEFILE a.txt\r\n", "b.cfg": "NODEFILE b.txt\r\n"},
+         args=["-c", "a.cfg", "-c", "b.cfg"],
+         stdout=report(*EMPTY_RUN), outputs={"b.txt": b""}, absent=["a.txt", "out.txt"]),
+    Case("-c -? takes -? as the file name and prints no usage line",
+         files={**CONFIG, "-?": "NODEFILE q.txt\r\n"}, args=["-c", "-?"],
+         stdout=report(*EMPTY_RUN), outputs={"q.txt": b""}, absent=["out.txt"]),
+    Case("-c -? with no such file cannot open -?",
+         files=CONFIG, args=["-c", "-?"], status=2, absent=["out.txt"],
+         stdout=report('! cannot open configuration file: "-?"')),
+    Case("-c -c takes the second -c as the file name",
+         files={**CONFIG, "-c": "NODEFILE c.txt\r\n"}, args=["-c", "-c"],
+         stdout=report(*EMPTY_RUN), outputs={"c.txt": b""}, absent=["out.txt"]),
+    Case("parameters after -c and its value are examined again",
+         files={"a.cfg": "NODEFILE a.txt\r\n"}, args=["-c", "a.cfg", "x"],
+         stdout=report(warning("x"), *EMPTY_RUN), outputs={"a.txt": b""}),
+    Case("-c with an empty name reads the configuration from standard input",
+         files=CONFIG, args=["-c", ""], stdin=b"NODEFILE s.txt\r\nfoo\r\n",
+         stdout=report("? unknown configuration keyword: FOO", *EMPTY_RUN),
+         outputs={"s.txt": b""}, absent=["out.txt"]),
+    Case("-c with an empty name and empty standard input is an empty configuration",
+         files=CONFIG, args=["-c", ""], stdin=b"",
+         stdout=report(*EMPTY_RUN), absent=["out.txt"]),
+    Case("-c with a missing file ends with status 2",
+         files=CONFIG, args=["-c", "missing.cfg"], status=2, absent=["out.txt"],
+         stdout=report('! cannot open configuration file: "missing.cfg"')),
+    Case("the name after -c is cut to 255 bytes",
+         files={"n" * 255: "NODEFILE long.txt\r\n"}, args=["-c", "n" * 255 + "ignored"],
+         stdout=report(*EMPTY_RUN), outputs={"long.txt": b""}),
+    Case("the cannot-open line for a long name is cut at 255 bytes",
+         args=["-c", "m" * 300], status=2,
+         stdout=report(('! cannot open configuration file: "' + "m" * 255)[:255])),
+
+    # The console itself: a failed write to it loses its bytes and nothing else.
+    Case("a console that cannot be written does not stop the run", platform="posix",
+         files=CONFIG, stdout=report(*EMPTY_RUN), outputs=WRITTEN,
+         check=rerun_with_unwritable_console),
 ]
-
-
-def _assert_usage(stdout: bytes, before: str) -> None:
-    head = crlf("vantrope 0.75", "") + before.encode()
-    assert stdout.startswith(head + b"usage: "), stdout
-    assert stdout.endswith(b" [-c config]\r\n"), stdout
-    assert stdout.count(b"\r\n") == 3 + before.count("\r\n"), stdout

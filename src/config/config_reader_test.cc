@@ -1,0 +1,315 @@
+#include "config/config_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "text/text_testing.h"
+
+namespace vantrope {
+namespace {
+
+using namespace std::string_literals;
+using testing::Printable;
+using testing::Repeat;
+using testing::TempFolder;
+
+// The configuration as plain values, so that a whole outcome compares and prints at once.
+struct SettingsView {
+  std::string nodelist_path{};
+  std::string format{};
+  std::string node_file{};
+  bool address_in_system = false;
+  bool address_in_system_pnt = false;
+  bool address_in_phone = false;
+  bool address_in_ip_flag = false;
+  bool use_asterisks = false;
+  bool use_asterisks_pnt = false;
+  bool operator==(const SettingsView&) const = default;
+};
+
+void PrintTo(const SettingsView& s, std::ostream* out) {
+  *out << "{NODELISTPATH " << Printable(s.nodelist_path) << ", FORMAT " << Printable(s.format)
+       << ", NODEFILE " << Printable(s.node_file) << ", flags " << s.address_in_system
+       << s.address_in_system_pnt << s.address_in_phone << s.address_in_ip_flag << s.use_asterisks
+       << s.use_asterisks_pnt << "}";
+}
+
+SettingsView ViewOf(const Settings& s) {
+  return {s.NODELISTPATH.ToString(), s.FORMAT.ToString(),  s.NODEFILE.ToString(),
+          s.ADDRESSINSYSTEM,         s.ADDRESSINSYSTEMPNT, s.ADDRESSINPHONE,
+          s.ADDRESSINIPFLAG,         s.USEASTERISKS,       s.USEASTERISKSPNT};
+}
+
+struct SourceView {
+  std::string file_name;
+  std::string domain;
+  std::optional<std::string> default_zone;  // absent for a pointlist
+  bool operator==(const SourceView&) const = default;
+};
+
+void PrintTo(const SourceView& s, std::ostream* out) {
+  *out << "{" << Printable(s.file_name) << ", " << Printable(s.domain) << ", "
+       << (s.default_zone ? Printable(*s.default_zone) : "no zone") << "}";
+}
+
+std::vector<SourceView> ViewOf(const SourceList& sources) {
+  std::vector<SourceView> views;
+  for (const SourceEntry& entry : sources.Entries()) {
+    SourceView view{std::string(entry.FileName.View()), std::string(entry.Domain.View()), {}};
+    if (entry.IsNodelist()) view.default_zone = std::string(entry.DefaultZone->View());
+    views.push_back(view);
+  }
+  return views;
+}
+
+std::vector<std::string> ViewOf(const ExcludeList& excludes) {
+  std::vector<std::string> views;
+  for (const OwnedText& pattern : excludes.Patterns())
+    views.emplace_back(pattern.View());
+  return views;
+}
+
+class ConfigReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetConfiguration(configuration_); }
+  void TearDown() override { ReleaseConfiguration(configuration_); }
+
+  // Reads a configuration file of these bytes; the result, with what the console received
+  // in console_.
+  bool ReadText(const std::string& bytes) {
+    return ReadNamed(folder_.Write("vantrope.cfg", bytes));
+  }
+  bool ReadNamed(const std::string& name) {
+    LineFile console;
+    const std::string console_path = folder_.Path("console.txt");
+    EXPECT_TRUE(console.CreateForWriting(Str255::FromView(console_path)));
+    const bool result = ReadConfiguration(Str255::FromView(name), configuration_, console);
+    EXPECT_TRUE(console.Close());
+    console_ = TempFolder::Read(console_path);
+    return result;
+  }
+
+  TempFolder folder_;
+  Configuration configuration_;
+  std::string console_;
+};
+
+struct ConfigCase {
+  std::string file;
+  SettingsView settings;
+  std::vector<SourceView> sources;
+  std::vector<std::string> excludes;
+  std::string console;  // every line the reader printed, each ended by CR LF
+};
+
+std::string Warning(const std::string& keyword) {
+  return "? unknown configuration keyword: " + keyword + "\r\n";
+}
+
+TEST_F(ConfigReaderTest, EveryKindOfLine) {
+  const std::string sep(1, static_cast<char>(platform::DirectorySeparator()));
+  const std::string other = sep == "/" ? "\\" : "/";
+  const std::vector<ConfigCase> cases = {
+      // Empty files, empty lines and comments.
+      {"", {}, {}, {}, ""},
+      {"\r\n\r\n  \r\n", {}, {}, {}, ""},
+      {"# a note\r\n   # blanks first: still a note\r\n#NODEFILE x\r\n", {}, {}, {}, ""},
+      {"\t# a tab first: no note\r\n", {}, {}, {}, Warning("\t")},
+      {"\t\r\n", {}, {}, {}, Warning("\t")},
+      // The keyword table; keywords in any case, values as written.
+      {"NODELIST nodelist.* fidonet 2\r\n", {}, {{"nodelist.*", "fidonet", "2"}}, {}, ""},
+      {"nodelist a b\r\n", {}, {{"a", "b", ""}}, {}, ""},
+      {"NodeList a\r\n", {}, {{"a", "", ""}}, {}, ""},
+      {"NODELIST\r\n", {}, {{"", "", ""}}, {}, ""},
+      {"NODELIST  a   b   c d   \r\n", {}, {{"a", "b", "c d"}}, {}, ""},
+      {"NODELIST a b c   d\r\n", {}, {{"a", "b", "c   d"}}, {}, ""},
+      {"  NODELIST\ta b\r\n", {}, {}, {}, Warning("NODELIST\tA")},  // a tab is no blank
+      {"NODELIST a\tb c\r\n", {}, {{"a\tb", "c", ""}}, {}, ""},
+      {"NODELISTS a b\r\n", {}, {}, {}, Warning("NODELISTS")},
+      {"POINTLIST points.* fidonet net\r\n", {}, {{"points.*", "fidonet net", {}}}, {}, ""},
+      {"pointlist p d\r\n", {}, {{"p", "d", {}}}, {}, ""},
+      {"POINTLIST p\r\n", {}, {{"p", "", {}}}, {}, ""},
+      {"POINTLIST\r\n", {}, {{"", "", {}}}, {}, ""},
+      {"POINTLIST p  two   words  \r\n", {}, {{"p", "two   words", {}}}, {}, ""},
+      {"EXCLUDE 2:5020/*\r\n", {}, {}, {"2:5020/*"}, ""},
+      {"exclude   a b  \r\n", {}, {}, {"a b"}, ""},
+      {"EXCLUDE\r\n", {}, {}, {""}, ""},
+      {"NODELISTPATH /var/lists\r\n", {.nodelist_path = "/var/lists" + sep}, {}, {}, ""},
+      {"NODELISTPATH lists" + sep + "\r\n", {.nodelist_path = "lists" + sep}, {}, {}, ""},
+      {"NODELISTPATH C:" + other + "lists" + other + "\r\n",
+       {.nodelist_path = "C:" + other + "lists" + other + sep},
+       {},
+       {},
+       ""},
+      {"NODELISTPATH\r\n", {.nodelist_path = sep}, {}, {}, ""},
+      {"NODELISTPATH   \r\n", {.nodelist_path = sep}, {}, {}, ""},
+      {"nodelistpath my lists # note\r\n", {.nodelist_path = "my lists" + sep}, {}, {}, ""},
+      {"FORMAT node %address%@%domain% %hostname%\r\n",
+       {.format = "node %address%@%domain% %hostname%"},
+       {},
+       {},
+       ""},
+      {"FORMAT %address% # a note\r\n", {.format = "%address%"}, {}, {}, ""},
+      {"FORMAT a#b\r\n", {.format = "a"}, {}, {}, ""},
+      {"FORMAT  two  blanks  \r\n", {.format = "two  blanks"}, {}, {}, ""},
+      {"FORMAT\r\n", {}, {}, {}, ""},
+      {"FORMAT\t%address%\r\n", {}, {}, {}, Warning("FORMAT\t%ADDRESS%")},
+      {"NODEFILE binkd.inc\r\n", {.node_file = "binkd.inc"}, {}, {}, ""},
+      {"nodefile Out.Txt\r\n", {.node_file = "Out.Txt"}, {}, {}, ""},
+      {"NODEFILE x.txt#\r\n", {.node_file = "x.txt"}, {}, {}, ""},
+      {"NODEFILE a\0b\r\n"s, {.node_file = "a\0b"s}, {}, {}, ""},
+      {"NODELIST # the rest is a note\r\n", {}, {{"", "", ""}}, {}, ""},
+      // Flags, with or without words after them.
+      {"ADDRESSINSYSTEM\r\n", {.address_in_system = true}, {}, {}, ""},
+      {"AddressInSystemPnt\r\n", {.address_in_system_pnt = true}, {}, {}, ""},
+      {"addressinphone yes\r\n", {.address_in_phone = true}, {}, {}, ""},
+      {"ADDRESSINIPFLAG 0\r\n", {.address_in_ip_flag = true}, {}, {}, ""},
+      {"USEASTERISKS no\r\n", {.use_asterisks = true}, {}, {}, ""},
+      {"USEASTERISKSPNT false # still set\r\n", {.use_asterisks_pnt = true}, {}, {}, ""},
+      {"USEASTERISK\r\n", {}, {}, {}, Warning("USEASTERISK")},
+      // Unknown keywords: the upper-cased keyword (ASCII letters only), the line ignored.
+      {"Foo bar\r\n", {}, {}, {}, Warning("FOO")},
+      {"gr\xFC\xDF"
+       "e 1\r\n",
+       {},
+       {},
+       {},
+       Warning("GR\xFC\xDF"
+               "E")},
+      {"foo\r\nNODEFILE n\r\nbar\r\n", {.node_file = "n"}, {}, {}, Warning("FOO") + Warning("BAR")},
+      // The warning line is cut at 255 bytes: 33 bytes of text, 222 of the keyword.
+      {Repeat('k', 250) + "\r\n", {}, {}, {}, Warning(Repeat('K', 222))},
+      // Keywords given again.
+      {"NODELISTPATH a\r\nNODELISTPATH b\r\n", {.nodelist_path = "b" + sep}, {}, {}, ""},
+      {"FORMAT a\r\nFORMAT b\r\n", {.format = "b"}, {}, {}, ""},
+      {"NODEFILE a\r\nNODEFILE\r\n", {}, {}, {}, ""},
+      {"USEASTERISKS\r\nUSEASTERISKS\r\n", {.use_asterisks = true}, {}, {}, ""},
+      {"NODELIST n1 d1 1\r\nPOINTLIST p1 d2\r\nNODELIST n1 d1 1\r\nEXCLUDE e1\r\n"
+       "EXCLUDE e2\r\nEXCLUDE e1\r\n",
+       {},
+       {{"n1", "d1", "1"}, {"p1", "d2", {}}, {"n1", "d1", "1"}},
+       {"e1", "e2", "e1"},
+       ""},
+      // The line rule of every text file: breaks of every kind, SUB ends the input, a long
+      // line is cut at 255 bytes and its rest skipped.
+      {"NODEFILE a\rFORMAT f\n\rEXCLUDE x\x1A"
+       "EXCLUDE y\r\n",
+       {.format = "f", .node_file = "a"},
+       {},
+       {"x"},
+       ""},
+      {"FORMAT " + Repeat('f', 300) + "\r\n", {.format = Repeat('f', 248)}, {}, {}, ""},
+      {"FORMAT " + Repeat('f', 248) + "FOO bar\r\nNODEFILE n",
+       {.format = Repeat('f', 248), .node_file = "n"},
+       {},
+       {},
+       ""},
+  };
+  for (const ConfigCase& c : cases) {
+    SCOPED_TRACE(Printable(c.file));
+    ResetConfiguration(configuration_);
+    EXPECT_TRUE(ReadText(c.file));
+    EXPECT_EQ(ViewOf(configuration_.settings), c.settings);
+    EXPECT_EQ(ViewOf(configuration_.sources), c.sources);
+    EXPECT_EQ(ViewOf(configuration_.excludes), c.excludes);
+    EXPECT_EQ(console_, c.console);
+  }
+}
+
+TEST_F(ConfigReaderTest, OnPosixTheSeparatorIsTheSlashAndTheBackslashAnOrdinaryByte) {
+  if (platform::DirectorySeparator() != '/') GTEST_SKIP() << "not a POSIX build";
+  EXPECT_TRUE(ReadText("NODELISTPATH C:\\lists\\\r\n"));
+  EXPECT_EQ(configuration_.settings.NODELISTPATH.ToString(), "C:\\lists\\/");
+  EXPECT_TRUE(ReadText("NODELISTPATH /var/lists\r\n"));
+  EXPECT_EQ(configuration_.settings.NODELISTPATH.ToString(), "/var/lists/");
+}
+
+TEST_F(ConfigReaderTest, ReadingAddsToWhatIsThereAndResetClearsIt) {
+  const std::string file =
+      "NODELIST n d 2\r\nPOINTLIST p d\r\nEXCLUDE x\r\nFORMAT f\r\nUSEASTERISKS\r\n";
+  ASSERT_TRUE(ReadText(file));
+  ASSERT_TRUE(ReadText("NODEFILE out\r\n" + file));
+  EXPECT_EQ(
+      ViewOf(configuration_.sources),
+      (std::vector<SourceView>{{"n", "d", "2"}, {"p", "d", {}}, {"n", "d", "2"}, {"p", "d", {}}}));
+  EXPECT_EQ(ViewOf(configuration_.excludes), (std::vector<std::string>{"x", "x"}));
+  EXPECT_EQ(ViewOf(configuration_.settings),
+            (SettingsView{.format = "f", .node_file = "out", .use_asterisks = true}));
+
+  ResetConfiguration(configuration_);
+  EXPECT_EQ(ViewOf(configuration_.settings), SettingsView{});
+  EXPECT_TRUE(configuration_.sources.Entries().empty());
+  EXPECT_TRUE(configuration_.excludes.Patterns().empty());
+
+  ASSERT_TRUE(ReadText("EXCLUDE y\r\n"));
+  EXPECT_EQ(ViewOf(configuration_.excludes), std::vector<std::string>{"y"});
+  ReleaseConfiguration(configuration_);
+  EXPECT_TRUE(configuration_.sources.Entries().empty());
+  EXPECT_TRUE(configuration_.excludes.Patterns().empty());
+}
+
+TEST_F(ConfigReaderTest, AFileThatCannotBeOpenedChangesNothing) {
+  ASSERT_TRUE(ReadText("FORMAT kept\r\nEXCLUDE kept\r\n"));
+  std::filesystem::create_directory(folder_.Path("folder"));
+  const std::string names[] = {folder_.Path("missing.cfg"), folder_.Path("missing/a.cfg"),
+                               folder_.Path("folder")};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ReadNamed(name));
+    EXPECT_EQ(console_, "! cannot open configuration file: \"" + name + "\"\r\n");
+    EXPECT_EQ(ViewOf(configuration_.settings), SettingsView{.format = "kept"});
+    EXPECT_TRUE(configuration_.sources.Entries().empty());
+    EXPECT_EQ(ViewOf(configuration_.excludes), std::vector<std::string>{"kept"});
+  }
+}
+
+TEST_F(ConfigReaderTest, TheCannotOpenLineIsCutAt255Bytes) {
+  const std::string name = Repeat('n', 250);
+  EXPECT_FALSE(ReadNamed(name));
+  EXPECT_EQ(console_, ("! cannot open configuration file: \"" + name).substr(0, 255) + "\r\n");
+}
+
+TEST_F(ConfigReaderTest, AReadFailureAfterTheOpenIsAFailure) {
+  // Reading the process's own memory at offset 0 fails at once with an I/O error.
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  EXPECT_FALSE(ReadNamed("/proc/self/mem"));
+  EXPECT_EQ(console_, "! cannot read configuration file: \"/proc/self/mem\"\r\n");
+}
+
+struct TakeWordCase {
+  std::string line;
+  std::string word;
+  std::string rest;
+};
+
+TEST(TakeWordTest, TheFirstWordAndOneBlankGo) {
+  const std::vector<TakeWordCase> cases = {
+      {"abc", "abc", ""},
+      {"abc def", "abc", "def"},
+      {"   abc def", "abc", "def"},
+      {"abc   def  ", "abc", "  def  "},  // only the one blank after the word goes
+      {"abc ", "abc", ""},
+      {"", "", ""},
+      {"    ", "", ""},
+      {"a\tb c", "a\tb", "c"},  // a tab is part of the word
+      {"\tx", "\tx", ""},
+      {"a\0b c"s, "a\0b"s, "c"},
+      {Repeat('w', 255), Repeat('w', 255), ""},
+      {Repeat('w', 254) + " ", Repeat('w', 254), ""},
+  };
+  for (const TakeWordCase& c : cases) {
+    SCOPED_TRACE(Printable(c.line));
+    Str255 line = Str255::FromView(c.line);
+    EXPECT_EQ(TakeWord(line).ToString(), c.word);
+    EXPECT_EQ(line.ToString(), c.rest);
+  }
+}
+
+}  // namespace
+}  // namespace vantrope

@@ -1,0 +1,67 @@
+// ZipMemberSource: the bytes of one ZIP member, stored or deflated, unpacked with zlib a
+// buffer at a time as the LineFile asks for them; the member is never held whole. Damage
+// found on the way (an inflate error, data that ends early or runs past the member's
+// size, a CRC-32 that does not match, more than the unpacking limit) is a read failure.
+#ifndef VANTROPE_LISTS_ZIP_MEMBER_SOURCE_H_
+#define VANTROPE_LISTS_ZIP_MEMBER_SOURCE_H_
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "lists/random_access_input.h"
+#include "lists/zip_archive.h"
+#include "text/byte_source.h"
+
+namespace vantrope {
+
+class ZipMemberSource final : public ByteSource {
+ public:
+  // The most bytes one member may unpack to: a bound for a hostile archive, and far
+  // above any real list.
+  static constexpr std::uint64_t kMaximumUnpackedBytes = std::uint64_t{1} << 30;
+  static constexpr long kInputBufferSize = 64 * 1024;
+
+  // member as FindListMember gave it for input, which the source owns and closes.
+  ZipMemberSource(std::unique_ptr<RandomAccessInput> input, const ZipMember& member,
+                  std::uint64_t maximum_unpacked_bytes = kMaximumUnpackedBytes);
+  ~ZipMemberSource() override;
+  ZipMemberSource(const ZipMemberSource&) = delete;
+  ZipMemberSource& operator=(const ZipMemberSource&) = delete;
+
+  // 0 only once the whole member has been delivered with a matching CRC-32.
+  long Read(unsigned char* buffer, long capacity) override;
+  // Unpacks what the reader left unread (a list ends at its SUB byte, which need not be
+  // the member's end) so that the CRC-32 and the limits are checked over the whole
+  // member: false when that finds the member damaged, or closing the archive fails.
+  // The destructor releases without that check.
+  bool Close() override;
+
+ private:
+  long ReadMore(unsigned char* buffer, long capacity);
+  bool CheckRest();
+  bool Release();
+  long ReadStored(unsigned char* buffer, long capacity);
+  long ReadDeflated(unsigned char* buffer, long capacity);
+  bool FillInput();
+  bool CheckComplete() const;
+  long Deliver(const unsigned char* buffer, long count);
+
+  std::unique_ptr<RandomAccessInput> input_;
+  ZipMember member_;
+  std::uint64_t limit_;          // bytes to deliver at most: the member's size or the bound
+  std::uint64_t delivered_ = 0;  // unpacked bytes handed out so far
+  std::uint64_t consumed_ = 0;   // packed bytes read from the archive so far
+  unsigned long crc32_ = 0;
+  z_stream stream_{};
+  bool stream_started_ = false;
+  bool stream_ended_ = false;
+  bool damaged_ = false;  // inflate found the data damaged
+  long last_result_ = 1;  // 0 or -1 once Read has returned one of them
+  std::unique_ptr<unsigned char[]> input_buffer_;
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_ZIP_MEMBER_SOURCE_H_

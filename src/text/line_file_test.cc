@@ -1,0 +1,472 @@
+#include "text/line_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/text_testing.h"
+
+namespace vantrope {
+namespace {
+
+using namespace std::string_literals;
+using testing::Printable;
+using testing::Repeat;
+using testing::TempFolder;
+using Lines = std::vector<std::string>;
+
+// What a fake source saw, kept outside it because the LineFile owns the source.
+struct SourceLog {
+  int calls_after_end = 0;  // Read calls after it gave 0 or -1: never allowed
+  bool closed = false;
+};
+
+// Hands out its bytes at most chunk at a time, then 0 (or -1 when it is to fail there).
+class FakeSource : public ByteSource {
+ public:
+  FakeSource(std::string bytes, long chunk, bool fail_at_end, SourceLog* log,
+             bool close_result = true)
+      : bytes_(std::move(bytes)),
+        chunk_(chunk),
+        fail_at_end_(fail_at_end),
+        log_(log),
+        close_result_(close_result) {}
+
+  long Read(unsigned char* buffer, long capacity) override {
+    if (ended_) ++log_->calls_after_end;
+    long count = static_cast<long>(bytes_.size() - next_);
+    if (count > chunk_) count = chunk_;
+    if (count > capacity) count = capacity;
+    if (count == 0) {
+      ended_ = true;
+      return fail_at_end_ ? -1 : 0;
+    }
+    std::memcpy(buffer, bytes_.data() + next_, static_cast<std::size_t>(count));
+    next_ += static_cast<std::size_t>(count);
+    return count;
+  }
+  bool Close() override {
+    log_->closed = true;
+    return close_result_;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;
+  long chunk_;
+  bool fail_at_end_;
+  SourceLog* log_;
+  bool close_result_;
+  bool ended_ = false;
+};
+
+// Every line until the end of the input, with the reading loop every reader uses.
+Lines ReadAll(LineFile& file) {
+  Lines lines;
+  while (!file.EndOfInput())
+    lines.push_back(file.ReadLine().ToString());
+  return lines;
+}
+
+struct LineCase {
+  std::string input;
+  Lines expected;
+};
+
+std::vector<LineCase> LineRuleCases() {
+  std::vector<LineCase> cases = {
+      {"", {}},
+      {"a", {"a"}},  // no line break at all
+      {"a\n", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\r", {"a"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},  // no extra empty line at the end
+      {"a\rb\rc\r", {"a", "b", "c"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two line breaks
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"\r\r", {"", ""}},
+      {"\x1A", {}},
+      {"\x1A"
+       "a\r\n",
+       {}},
+      {"a\x1A", {"a"}},
+      {"a\r\n\x1A", {"a"}},  // a SUB after the last line break: no extra line
+      {"a\r\n\x1A\r\nb\r\n", {"a"}},
+      {"ab\x1A"
+       "cd\r\nef",
+       {"ab"}},  // a SUB inside a line ends the input there
+      {"a\r\x1A"
+       "b",
+       {"a"}},
+      {"a\n\x1A", {"a"}},
+      {"a\0b\tc\r\n"s, {"a\0b\tc"s}},  // zero bytes and tabs belong to the line
+      {"\0\r\n\0"s, {"\0"s, "\0"s}},
+      {"\xFF\x80\x7F\r\n", {"\xFF\x80\x7F"}},
+      {Repeat('a', 300) + "\r\nnext\r\n", {Repeat('a', 255), "next"}},
+      {Repeat('a', 280) + "\x1A"
+                          "z\r\n",
+       {Repeat('a', 255)}},  // a SUB in the skipped rest
+      {Repeat('a', 260) + "\rb", {Repeat('a', 255), "b"}},
+      {Repeat('a', 260) + "\r\r\nb", {Repeat('a', 255), "", "b"}},
+      {Repeat('a', 256) + "\n\rb", {Repeat('a', 255), "", "b"}},
+      {Repeat('a', 70000) + "\r\nnext", {Repeat('a', 255), "next"}},  // rest past one buffer
+  };
+  // Lines of 254, 255 and 256 bytes with every kind of line break, followed by another line,
+  // by nothing, or by a SUB.
+  const std::vector<std::string> breaks = {"\n", "\r\n", "\r"};
+  for (int length : {254, 255, 256}) {
+    const std::string line = Repeat('x', static_cast<std::size_t>(length));
+    const std::string kept = Repeat('x', static_cast<std::size_t>(length < 255 ? length : 255));
+    for (const std::string& line_break : breaks) {
+      cases.push_back({line + line_break + "z", {kept, "z"}});
+      cases.push_back({line + line_break, {kept}});
+      cases.push_back({line + line_break + "\x1A", {kept}});
+      cases.push_back({line + line_break + line_break, {kept, ""}});
+    }
+    cases.push_back({line, {kept}});
+    cases.push_back({line + "\x1A"
+                            "z",
+                     {kept}});
+    cases.push_back({line + "\n\rz", {kept, "", "z"}});
+  }
+  return cases;
+}
+
+TEST(LineFileTest, LineRuleFromAFile) {
+  TempFolder folder;
+  for (const LineCase& c : LineRuleCases()) {
+    SCOPED_TRACE(Printable(c.input));
+    LineFile file;
+    ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("list.txt", c.input))));
+    EXPECT_EQ(ReadAll(file), c.expected);
+    EXPECT_FALSE(file.ReadFailed());
+    EXPECT_TRUE(file.Close());
+  }
+}
+
+// The same rules whatever the pieces the bytes arrive in, so a CR and its LF, or a line and
+// its rest, may lie in different reads.
+TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
+  for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineFile::kBufferSize}) {
+    for (const LineCase& c : LineRuleCases()) {
+      SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk));
+      SourceLog log;
+      LineFile file;
+      file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
+      EXPECT_EQ(ReadAll(file), c.expected);
+      EXPECT_TRUE(file.EndOfInput());  // stays at the end
+      EXPECT_FALSE(file.ReadFailed());
+      EXPECT_TRUE(file.Close());
+      EXPECT_TRUE(log.closed);
+      EXPECT_EQ(log.calls_after_end, 0);
+    }
+  }
+}
+
+TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {
+  // 655 lines of 100 bytes fill 65500 bytes; the next line's CR then stands at the last byte
+  // of the first buffer and its LF at the first byte of the second.
+  std::string input;
+  Lines expected;
+  for (int i = 0; i < 655; ++i) {
+    input += Repeat('x', 98) + "\r\n";
+    expected.push_back(Repeat('x', 98));
+  }
+  const std::vector<std::string> tails = {"\r\nafter\r\n", "\rafter", "\n\rafter"};
+  TempFolder folder;
+  for (std::size_t cut : {35u, 36u, 34u}) {
+    for (const std::string& tail : tails) {
+      const std::string bytes = input + Repeat('y', cut) + tail;
+      Lines lines = expected;
+      lines.push_back(Repeat('y', cut));
+      if (tail == "\n\rafter") lines.push_back("");
+      lines.push_back("after");
+      SCOPED_TRACE(std::to_string(cut) + " bytes then " + Printable(tail));
+      LineFile file;
+      ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", bytes))));
+      EXPECT_EQ(ReadAll(file), lines);
+    }
+  }
+  // A line cut at 255 whose rest runs over the buffer boundary.
+  LineFile file;
+  const std::string bytes = input + Repeat('z', 400) + "\r\nlast";
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("long.txt", bytes))));
+  Lines lines = expected;
+  lines.push_back(Repeat('z', 255));
+  lines.push_back("last");
+  EXPECT_EQ(ReadAll(file), lines);
+}
+
+TEST(LineFileTest, AReadFailureEndsTheInputAndIsRemembered) {
+  const struct {
+    std::string bytes;
+    long chunk;
+    Lines expected;
+  } cases[] = {
+      {"", 10, {}},  // fails at once
+      {"one\r\ntwo\r\n", 1000, {"one", "two"}},
+      {"one\r\ntwo\r\nthr", 1000, {"one", "two", "thr"}},  // the part read of a line is kept
+      {"one\r\ntwo\r\nthr", 1, {"one", "two", "thr"}},
+      {Repeat('a', 300), 7, {Repeat('a', 255)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes) + " in pieces of " + std::to_string(c.chunk));
+    SourceLog log;
+    LineFile file;
+    file.OpenSource(std::make_unique<FakeSource>(c.bytes, c.chunk, true, &log));
+    EXPECT_EQ(ReadAll(file), c.expected);
+    EXPECT_TRUE(file.ReadFailed());
+    EXPECT_TRUE(file.EndOfInput());
+    EXPECT_EQ(log.calls_after_end, 0);
+    file.Close();
+    EXPECT_TRUE(log.closed);
+  }
+}
+
+TEST(LineFileTest, ASourceThatFailsToCloseMakesCloseFail) {
+  SourceLog log;
+  LineFile file;
+  file.OpenSource(std::make_unique<FakeSource>("a", 10, false, &log, false));
+  EXPECT_EQ(ReadAll(file), Lines{"a"});
+  EXPECT_FALSE(file.Close());
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(LineFileTest, AReadFailureOfARealFile) {
+  // Reading the process's own memory at offset 0 fails at once with an I/O error.
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  LineFile file;
+  ASSERT_TRUE(file.OpenForReading("/proc/self/mem"));
+  EXPECT_TRUE(file.EndOfInput());
+  EXPECT_TRUE(file.ReadFailed());
+  file.Close();
+
+  // A later open starts afresh.
+  TempFolder folder;
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("ok.txt", "x"))));
+  EXPECT_EQ(ReadAll(file), Lines{"x"});
+  EXPECT_FALSE(file.ReadFailed());
+}
+
+TEST(LineFileTest, OpeningFailsForWhatIsNoFileToRead) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("folder"));
+  const std::string names[] = {
+      folder.Path("missing.txt"),
+      folder.Path("missing/list.txt"),
+      folder.Path("folder"),
+      folder.Path("folder") + "/",
+      folder.Path(),
+      ".",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    LineFile file;
+    EXPECT_FALSE(file.OpenForReading(Str255::FromView(name)));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.EndOfInput());
+  }
+  // A name holding a zero byte names no file, not the part before the zero byte.
+  folder.Write("a", "a");
+  LineFile file;
+  EXPECT_FALSE(file.OpenForReading(Str255::FromView(folder.Path("a") + "\0b"s)));
+}
+
+TEST(LineFileTest, CreatingFailsForWhatCannotBeWritten) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("folder"));
+  folder.Write("a", "keep");
+  const std::string names[] = {
+      folder.Path("missing/out.txt"), folder.Path("folder"),
+      folder.Path("folder") + "/",    folder.Path(),
+      folder.Path("a") + "\0b"s,
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(Printable(name));
+    LineFile file;
+    EXPECT_FALSE(file.CreateForWriting(Str255::FromView(name)));
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(TempFolder::Read(folder.Path("a")), "keep");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
+}
+
+TEST(LineFileTest, TheEmptyNameIsAStandardStream) {
+  LineFile input;
+  EXPECT_TRUE(input.OpenForReading(""));
+  EXPECT_TRUE(input.IsOpen());
+  EXPECT_TRUE(input.Close());
+  LineFile output;
+  EXPECT_TRUE(output.CreateForWriting(""));
+  EXPECT_TRUE(output.IsOpen());
+  EXPECT_TRUE(output.Close());
+  EXPECT_FALSE(output.IsOpen());
+}
+
+TEST(LineFileTest, WritesTextsNumbersAndBytesWithCrLf) {
+  TempFolder folder;
+  const std::string path = folder.Path("out.txt");
+  LineFile file;
+  ASSERT_TRUE(file.CreateForWriting(Str255::FromView(path)));
+  EXPECT_TRUE(file.AtLineStart());
+  file.WriteText("node ");
+  EXPECT_FALSE(file.AtLineStart());
+  file.WriteText(Str255::FromView("a\0\xFF"s));
+  file.WriteText("");
+  file.EndLine();
+  EXPECT_TRUE(file.AtLineStart());
+  for (std::int32_t number : {0, 7, -7, 10, 1000, -1000, INT_MAX, INT_MIN, INT_MIN + 1}) {
+    file.WriteNumber(number);
+    file.WriteByte(',');
+  }
+  file.EndLine();
+  file.WriteByte(0);
+  file.WriteByte(26);
+  file.EndLine();
+  file.EndLine();
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.WriteFailed());
+  EXPECT_EQ(TempFolder::Read(path),
+            "node a\0\xFF\r\n"
+            "0,7,-7,10,1000,-1000,2147483647,-2147483648,-2147483647,\r\n"
+            "\0\x1A\r\n\r\n"s);
+}
+
+TEST(LineFileTest, WritesMoreThanOneBufferAndEmptiesAnExistingFile) {
+  TempFolder folder;
+  const std::string path = folder.Write("out.txt", Repeat('o', 100000));
+  std::string expected;
+  LineFile file;
+  ASSERT_TRUE(file.CreateForWriting(Str255::FromView(path)));
+  for (int i = 0; i < 1000; ++i) {
+    const std::string line = std::to_string(i) + Repeat('w', 250);
+    file.WriteText(Str255::FromView(line));
+    file.EndLine();
+    expected += line.substr(0, 255) + "\r\n";
+  }
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(TempFolder::Read(path), expected);
+
+  ASSERT_TRUE(file.CreateForWriting(Str255::FromView(path)));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(TempFolder::Read(path), "");
+}
+
+TEST(LineFileTest, AWriteFailureIsRememberedAndMakesCloseFail) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  {
+    // The bytes wait in the buffer; closing finds that they cannot be written.
+    LineFile file;
+    ASSERT_TRUE(file.CreateForWriting("/dev/full"));
+    file.WriteText("2:250/100 fidonet host");
+    file.EndLine();
+    EXPECT_FALSE(file.Close());
+    EXPECT_TRUE(file.WriteFailed());
+  }
+  {
+    // More than a buffer: the failure is known before the close, and later writes drop.
+    LineFile file;
+    ASSERT_TRUE(file.CreateForWriting("/dev/full"));
+    for (int i = 0; i < 1000; ++i) {
+      file.WriteText(Str255::FromView(Repeat('w', 255)));
+      file.EndLine();
+    }
+    EXPECT_TRUE(file.WriteFailed());
+    EXPECT_FALSE(file.Close());
+  }
+  {
+    // Nothing written: nothing lost.
+    LineFile file;
+    ASSERT_TRUE(file.CreateForWriting("/dev/full"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.WriteFailed());
+  }
+}
+
+TEST(LineFileTest, PeekShowsTheNextBytesWithoutTakingThem) {
+  TempFolder folder;
+  LineFile file;
+  unsigned char bytes[8] = {};
+
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("a.zip", "PK\x03\x04rest\r\n"))));
+  ASSERT_EQ(file.Peek(bytes, 4), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "PK\x03\x04");
+  EXPECT_EQ(file.Peek(bytes, 0), 0);
+  EXPECT_EQ(file.Peek(bytes, -1), 0);
+  EXPECT_EQ(ReadAll(file), Lines{"PK\x03\x04rest"});
+
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("short", "abc"))));
+  EXPECT_EQ(file.Peek(bytes, 8), 3);  // fewer at the end of the input
+  EXPECT_EQ(ReadAll(file), Lines{"abc"});
+
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("empty", ""))));
+  EXPECT_EQ(file.Peek(bytes, 8), 0);
+  EXPECT_TRUE(file.EndOfInput());
+
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("two", "ab\r\ncd"))));
+  EXPECT_EQ(file.ReadLine().ToString(), "ab");
+  ASSERT_EQ(file.Peek(bytes, 8), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 2), "cd");
+  EXPECT_EQ(ReadAll(file), Lines{"cd"});
+
+  // From a source that gives one byte at a time.
+  SourceLog log;
+  file.OpenSource(std::make_unique<FakeSource>("RAR!\x1A\r\nx", 1, false, &log));
+  ASSERT_EQ(file.Peek(bytes, 5), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), "RAR!\x1A");
+  EXPECT_EQ(ReadAll(file), Lines{"RAR!"});
+
+  // Nothing to peek at in a file written or closed.
+  ASSERT_TRUE(file.CreateForWriting(Str255::FromView(folder.Path("out"))));
+  EXPECT_EQ(file.Peek(bytes, 4), 0);
+  file.Close();
+  EXPECT_EQ(file.Peek(bytes, 4), 0);
+}
+
+TEST(LineFileTest, PeekAcrossTheBufferBoundary) {
+  std::string input;
+  Lines expected;
+  for (int i = 0; i < 655; ++i) {  // 65500 bytes
+    input += Repeat('x', 98) + "\r\n";
+    expected.push_back(Repeat('x', 98));
+  }
+  const std::string tail = "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ\r\nend";
+  TempFolder folder;
+  LineFile file;
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", input + tail))));
+  for (int i = 0; i < 655; ++i)
+    ASSERT_EQ(file.ReadLine().ToString(), expected[0]);
+  unsigned char bytes[64];
+  ASSERT_EQ(file.Peek(bytes, 64), 61);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 61), tail);
+  EXPECT_EQ(ReadAll(file),
+            (Lines{"0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ", "end"}));
+}
+
+TEST(LineFileTest, ReleaseHandleGivesTheOpenFileAway) {
+  TempFolder folder;
+  LineFile file;
+  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("a", "archive"))));
+  unsigned char bytes[4];
+  ASSERT_EQ(file.Peek(bytes, 2), 2);
+  const platform::FileHandle handle = file.ReleaseHandle();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(file.Close());
+  ASSERT_TRUE(handle.IsOpen());
+  char read[8] = {};
+  EXPECT_EQ(platform::ReadBytesAt(handle, 0, read, 7), 7);
+  EXPECT_EQ(std::string(read, 7), "archive");
+  EXPECT_TRUE(platform::CloseFile(handle));
+}
+
+}  // namespace
+}  // namespace vantrope

@@ -1,0 +1,80 @@
+#include "text/owned_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/text_testing.h"
+
+namespace vantrope {
+namespace {
+
+using namespace std::string_literals;
+using testing::Printable;
+using testing::Repeat;
+
+TEST(OwnedTextTest, ACopyOfTheBytesAtItsOwnLength) {
+  TextArena arena;
+  const std::vector<std::string> texts = {"", "a", "2:250/100", "a\0b\xFF"s, Repeat('x', 255)};
+  std::vector<OwnedText> owned;
+  std::size_t bytes = 0;
+  for (const std::string& text : texts) {
+    owned.push_back(MakeOwnedText(arena, Str255::FromView(text)));
+    bytes += text.size() + 1;  // a length byte and the bytes
+  }
+  EXPECT_EQ(arena.BytesUsed(), bytes);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(Printable(texts[i]));
+    EXPECT_NE(owned[i].Block(), nullptr);  // an empty text is still a present text
+    EXPECT_EQ(owned[i].Length(), static_cast<int>(texts[i].size()));
+    EXPECT_EQ(owned[i].View(), texts[i]);
+    EXPECT_EQ(owned[i].ToStr255().View(), texts[i]);
+  }
+  EXPECT_EQ(OwnedText().Length(), 0);
+  EXPECT_EQ(OwnedText().View(), "");
+}
+
+TEST(OwnedTextTest, TextsStayInPlaceWhileTheArenaGrows) {
+  TextArena arena;
+  std::vector<OwnedText> owned;
+  // About 2.5 blocks of texts of every length.
+  for (int i = 0; i < 20000; ++i) {
+    owned.push_back(MakeOwnedText(arena, Str255::FromView(Repeat(char('a' + i % 26), i % 256))));
+  }
+  EXPECT_GE(arena.BytesReserved(), 2 * TextArena::kBlockSize);
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(owned[i].View(), Repeat(char('a' + i % 26), i % 256)) << "text " << i;
+  }
+  arena.Release();
+  EXPECT_EQ(arena.BytesUsed(), 0u);
+  EXPECT_EQ(arena.BytesReserved(), 0u);
+  // Usable again after Release.
+  EXPECT_EQ(MakeOwnedText(arena, "again").View(), "again");
+}
+
+TEST(OwnedTextTest, GiveBackReturnsTheLastTextsRoom) {
+  TextArena arena;
+  const OwnedText kept = MakeOwnedText(arena, "kept");
+  const OwnedText dropped = MakeOwnedText(arena, "dropped");
+  arena.GiveBack(8);
+  EXPECT_EQ(arena.BytesUsed(), 5u);
+  const OwnedText next = MakeOwnedText(arena, "next");
+  EXPECT_EQ(next.Block(), dropped.Block());
+  EXPECT_EQ(kept.View(), "kept");
+  EXPECT_EQ(next.View(), "next");
+}
+
+TEST(OwnedTextTest, AnArenaMovedFromCanBeUsedAgain) {
+  TextArena first;
+  const OwnedText text = MakeOwnedText(first, "moved");
+  TextArena second = std::move(first);
+  EXPECT_EQ(text.View(), "moved");                           // the block moved with the arena
+  EXPECT_EQ(MakeOwnedText(first, "fresh").View(), "fresh");  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(MakeOwnedText(second, "more").View(), "more");
+  EXPECT_EQ(text.View(), "moved");
+}
+
+}  // namespace
+}  // namespace vantrope

@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""binkd, the mailer that reads the node file, accepts every line vantrope writes.
+
+The program runs on the six real lists together (domains fidonet, fsxnet and tqwnet), once
+with a sysop's usual switches and once with the asterisk switches as well, and once on a
+small list holding the host forms the real lists lack (bracketed IPv6, ports, "*", hosts
+from phone and IP flags). Each node file is included, with the template
+"node %address%@%domain% %hostname% -", in a minimal binkd configuration in a temporary
+folder, and binkd parses it with -d: it prints the configuration back and exits, without
+calling anyone or listening. binkd stops with status 1 at the first line it cannot parse,
+so the whole file must pass, and its dump must list every node with the host vantrope
+wrote. binkd runs in an empty network namespace where one can be made.
+
+usage: binkd_accepts_node_file.py --program PATH --real-data DIR [--binkd PATH]
+Exit status 0 on success, 1 on a fault, 77 when binkd or the real lists are not there.
+"""
+
+import argparse
+import collections
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+REAL_LISTS = ("nodelist", "nodelist.002", "FSXNET.220", "tqwnet.233", "net5020.ndl",
+              "pnt5020.ndl")
+TEMPLATE = "node %address%@%domain% %hostname% -"
+DOMAINS = {"fidonet": "2", "fsxnet": "21", "tqwnet": "1337", "formnet": "99"}
+SYSOP = ["ADDRESSINPHONE", "ADDRESSINIPFLAG", "ADDRESSINSYSTEM", "ADDRESSINSYSTEMPNT"]
+ASTERISKS = ["USEASTERISKS", "USEASTERISKSPNT"]
+REAL_SOURCES = ["NODELIST nodelist fidonet 1",
+                "NODELIST nodelist.002 fidonet 1",
+                "NODELIST FSXNET.220 fsxnet 21",
+                "NODELIST tqwnet.233 tqwnet 1337",
+                "NODELIST net5020.ndl fidonet 2",
+                "POINTLIST pnt5020.ndl fidonet"]
+
+
+def node_line(number: str, system: str, flags: str, phone: str = "-Unpublished-",
+              keyword: str = "") -> str:
+    return f"{keyword},{number},{system},Nowhere,Test_Sysop,{phone},300,CM,{flags}\r\n"
+
+
+# Host forms vantrope writes that the real lists do not show, and the lines they give.
+# Parse mode only shows that binkd takes a port written as +80, 0x50 or $50; it does not
+# show which port binkd would call.
+FORMS_NODELIST = "".join([
+    node_line("99", "Forms_Zone", "IBN:zone.example.org", keyword="Zone"),
+    node_line("1", "IPv6_Port", "IBN:[2001:db8::1]:24554"),
+    node_line("2", "IPv6", "IBN:[2001:db8::2]"),
+    node_line("3", "Highest_Port", "IBN:bbs.example.org:65535"),
+    node_line("4", "Port_For_INA", "INA:bbs.example.net,IBN:24555"),
+    node_line("5", "No_Host", "IBN"),
+    node_line("6", "No_Host_Port", "IBN:24556"),
+    node_line("7", "Phone", "IBN", phone="000-192-0-2-7"),
+    node_line("8", "Phone_Dot", "IBN", phone="000-192-0-2-8-"),
+    node_line("9", "IP_Flag", "IBN,IP:198.51.100.9"),
+    node_line("10", "sys.example.org", "IBN"),
+    node_line("11", "Signed_Port", "IBN:bbs.example.org:+80"),
+    node_line("12", "Hex_Port", "IBN:bbs.example.org:0x50"),
+    node_line("13", "Dollar_Port", "INA:bbs.example.org,IBN:$50"),
+])
+FORMS_POINTLIST = ("Boss,99:99/1\r\n"
+                   + node_line("1", "Point_IPv6", "IBN:[2001:db8::3]:24555", keyword="Point")
+                   + node_line("2", "Point_No_Host", "IBN", keyword="Point"))
+FORMS_SOURCES = ["NODELIST forms.lst formnet 99", "POINTLIST formpts.lst formnet"]
+FORMS_NODE_FILE = [f"node {address}@formnet {host} -" for address, host in [
+    ("99:99/0", "zone.example.org"),
+    ("99:99/1", "[2001:db8::1]:24554"),
+    ("99:99/1.1", "[2001:db8::3]:24555"),
+    ("99:99/1.2", "*"),
+    ("99:99/2", "[2001:db8::2]"),
+    ("99:99/3", "bbs.example.org:65535"),
+    ("99:99/4", "bbs.example.net:24555"),
+    ("99:99/5", "*"),
+    ("99:99/6", "*:24556"),
+    ("99:99/7", "192.0.2.7"),
+    ("99:99/8", "192.0.2.8."),
+    ("99:99/9", "198.51.100.9"),
+    ("99:99/10", "sys.example.org"),
+    ("99:99/11", "bbs.example.org:+80"),
+    ("99:99/12", "bbs.example.org:0x50"),
+    ("99:99/13", "bbs.example.org:$50"),
+]]
+
+# What binkd's dump prints for a node: four blanks, the address with its domain in a column
+# of 20 (longer ones cut), a blank, then the host list and the node's other fields.
+DUMP_INDENT = 4
+DUMP_ADDRESS_WIDTH = 20
+
+
+class Fault(Exception):
+    pass
+
+
+def find_binkd(given):
+    if given:
+        return given if os.path.isfile(given) else None
+    return shutil.which("binkd") or next(
+        (path for path in ("/usr/sbin/binkd", "/usr/local/sbin/binkd") if os.path.isfile(path)),
+        None)
+
+
+def isolation_prefix():
+    """A command prefix that runs binkd without any network, or [] where none can be made."""
+    unshare = shutil.which("unshare")
+    if not unshare:
+        return []
+    for prefix in ([unshare, "-n"], [unshare, "-r", "-n"]):
+        try:
+            probe = subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, timeout=30)
+        except (OSError, subprocess.TimeoutExpired):
+            continue
+        if probe.returncode == 0:
+            return prefix
+    return []
+
+
+def run_vantrope(program, folder, settings, sources):
+    config = ["NODEFILE nodes.inc", f"FORMAT {TEMPLATE}", *settings, *sources]
+    with open(os.path.join(folder, "vantrope.cfg"), "w") as f:
+        f.write("".join(line + "\n" for line in config))
+    completed = subprocess.run([program, "-c", "vantrope.cfg"], cwd=folder,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if completed.returncode != 0:
+        raise Fault(f"vantrope ended with status {completed.returncode}:\n"
+                    + completed.stdout.decode("latin-1"))
+    with open(os.path.join(folder, "nodes.inc"), "rb") as f:
+        data = f.read()
+    if not data.endswith(b"\r\n"):
+        raise Fault("the node file is empty or does not end with a line break")
+    return data.decode("latin-1").split("\r\n")[:-1]
+
+
+def written_nodes(lines):
+    """(address@domain, host) of every node file line."""
+    nodes = []
+    for line in lines:
+        words = line.split(" ")
+        if len(words) != 4 or words[0] != "node" or words[3] != "-" or "@" not in words[1]:
+            raise Fault(f"node file line not of the template's shape: {line!r}")
+        nodes.append((words[1], words[2]))
+    return nodes
+
+
+def write_binkd_config(folder):
+    inbound = os.path.join(folder, "inbound")
+    os.makedirs(inbound, exist_ok=True)
+    lines = []
+    for domain, zone in DOMAINS.items():
+        outbound = os.path.join(folder, "outbound", domain)
+        os.makedirs(outbound, exist_ok=True)
+        lines.append(f"domain {domain} {outbound} {zone}")
+    lines += ["address 2:5020/9999@fidonet 21:1/9999@fsxnet 1337:1/9999@tqwnet 99:99/9999@formnet",
+              'sysname "vantrope test"',
+              'sysop "vantrope test"',
+              'location "nowhere"',
+              "nodeinfo 115200,TCP,BINKP",
+              f"inbound {inbound}",
+              f"inbound-nonsecure {inbound}",
+              f"temp-inbound {inbound}",
+              f"include {os.path.join(folder, 'nodes.inc')}"]
+    path = os.path.join(folder, "binkd.cfg")
+    with open(path, "w") as f:
+        f.write("".join(line + "\n" for line in lines))
+    return path
+
+
+def dump_sections(dump):
+    """binkd's dump as {keyword: [indented lines]}."""
+    sections = collections.defaultdict(list)
+    keyword = None
+    for line in dump.splitlines():
+        if line.startswith(" " * DUMP_INDENT) and keyword:
+            sections[keyword].append(line)
+        elif line and not line.startswith(" "):
+            keyword = line.split(" ", 1)[0]
+    return sections
+
+
+def dumped_nodes(section):
+    nodes = []
+    start = DUMP_INDENT + DUMP_ADDRESS_WIDTH
+    for line in section:
+        if len(line) <= start or line[start] != " ":
+            raise Fault(f"node line of binkd's dump not understood: {line!r}")
+        nodes.append((line[DUMP_INDENT:start].rstrip(), line[start + 1:].split(" ", 1)[0]))
+    return nodes
+
+
+def check_with_binkd(binkd, prefix, folder, lines):
+    config = write_binkd_config(folder)
+    completed = subprocess.run(prefix + [binkd, "-d", config], cwd=folder,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    dump = completed.stdout.decode("latin-1")
+    messages = completed.stderr.decode("latin-1")
+    if completed.returncode != 0:
+        raise Fault(f"binkd refused the configuration (status {completed.returncode}):\n"
+                    + messages + dump[-2000:])
+    sections = dump_sections(dump)
+    nodes = written_nodes(lines)
+
+    declared = {line.split()[0] for line in sections["domain"]}
+    used = {address.split("@", 1)[1] for address, _ in nodes}
+    if not used <= declared:
+        raise Fault(f"domains used but not in binkd's dump: {sorted(used - declared)}")
+
+    expected = collections.Counter((address[:DUMP_ADDRESS_WIDTH], host) for address, host in nodes)
+    dumped = collections.Counter(dumped_nodes(sections["node"]))
+    if dumped != expected:
+        missing = list((expected - dumped).elements())[:10]
+        extra = list((dumped - expected).elements())[:10]
+        raise Fault(f"binkd's dump lists {sum(dumped.values())} nodes for {len(nodes)} lines;"
+                    f" written but not dumped: {missing}; dumped but not written: {extra}")
+    return len(nodes)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--real-data", required=True)
+    parser.add_argument("--binkd", default=None)
+    options = parser.parse_args()
+
+    binkd = find_binkd(options.binkd)
+    if not binkd:
+        print("skipped: binkd is not installed (Debian package binkd)")
+        return SKIP
+    if not all(os.path.isfile(os.path.join(options.real_data, name)) for name in REAL_LISTS):
+        print(f"skipped: the real lists are not in {options.real_data!r}")
+        return SKIP
+    prefix = isolation_prefix()
+    if prefix:
+        print(f"note: binkd runs under {' '.join(os.path.basename(word) for word in prefix)}")
+    else:
+        print("note: no network namespace could be made; binkd runs without one")
+    program = os.path.abspath(options.program)
+
+    runs = [("real lists, usual switches", SYSOP, REAL_SOURCES, None),
+            ("real lists, with asterisks", SYSOP + ASTERISKS, REAL_SOURCES, None),
+            ("host forms", SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE)]
+    failed = False
+    for name, settings, sources, expected_lines in runs:
+        folder = tempfile.mkdtemp(prefix="vantrope-binkd-")
+        try:
+            for list_name in REAL_LISTS:
+                shutil.copyfile(os.path.join(options.real_data, list_name),
+                                os.path.join(folder, list_name))
+            for file_name, text in (("forms.lst", FORMS_NODELIST),
+                                    ("formpts.lst", FORMS_POINTLIST)):
+                with open(os.path.join(folder, file_name), "wb") as f:
+                    f.write(text.encode("latin-1"))
+            lines = run_vantrope(program, folder, settings, sources)
+            if expected_lines is not None and lines != expected_lines:
+                raise Fault(f"vantrope wrote {lines}, expected {expected_lines}")
+            count = check_with_binkd(binkd, prefix, folder, lines)
+            print(f"ok   {name}: binkd took all {count} nodes")
+        except Fault as fault:
+            failed = True
+            print(f"FAIL {name}: {fault}")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
