@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -12,16 +13,17 @@
 namespace vantrope {
 namespace {
 
-using testing::TempFolder;
-
 const int kRuntimeError = static_cast<int>(ExitStatus::kRuntimeError);
 
 // Runs failure in a child process whose console is a file holding the text before (a line
-// of its own when ended); what the file then holds.
+// of its own when ended); what the file then holds. The file is named after the test, in
+// the current folder: where the child is a new process that runs the test again from its
+// start (as on Windows), it must arrive at the same name as the parent.
 template <typename Failure>
-std::string ConsoleAfter(const TempFolder& folder, const char* before, bool ended,
-                         Failure failure) {
-  const std::string path = folder.Path("console.txt");
+std::string ConsoleAfter(const char* before, bool ended, Failure failure) {
+  const std::string path = std::string("runtime_error_test.") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  std::remove(path.c_str());
   EXPECT_EXIT(
       {
         LineFile console;
@@ -32,22 +34,22 @@ std::string ConsoleAfter(const TempFolder& folder, const char* before, bool ende
         failure();
       },
       ::testing::ExitedWithCode(kRuntimeError), "");
-  return TempFolder::Read(path);
+  const std::string console = testing::TempFolder::Read(path);
+  std::remove(path.c_str());
+  return console;
 }
 
 TEST(RuntimeErrorDeathTest, EachReportStandsOnALineOfItsOwn) {
-  TempFolder folder;
-  EXPECT_EQ(ConsoleAfter(folder, "", false, [] { FailOutOfMemory(); }), "! out of memory\r\n");
-  EXPECT_EQ(ConsoleAfter(folder, "* done", true, [] { FailTooManyNodes(); }),
+  EXPECT_EQ(ConsoleAfter("", false, [] { FailOutOfMemory(); }), "! out of memory\r\n");
+  EXPECT_EQ(ConsoleAfter("* done", true, [] { FailTooManyNodes(); }),
             "* done\r\n! too many nodes\r\n");
   // A progress line still open is ended first.
-  EXPECT_EQ(ConsoleAfter(folder, "* nodelist \"a\"", false, [] { FailTooManyNodes(); }),
+  EXPECT_EQ(ConsoleAfter("* nodelist \"a\"", false, [] { FailTooManyNodes(); }),
             "* nodelist \"a\"\r\n! too many nodes\r\n");
 }
 
 TEST(RuntimeErrorDeathTest, AFailedAllocationEndsTheRunAsOutOfMemory) {
-  TempFolder folder;
-  EXPECT_EQ(ConsoleAfter(folder, "", false,
+  EXPECT_EQ(ConsoleAfter("", false,
                          [] {
                            InstallOutOfMemoryHandler();
                            std::get_new_handler()();
