@@ -138,9 +138,11 @@ CASES = [
          files={**CONFIG, "a.cfg": "NODEFILE a.txt\r\n", "b.cfg": "NODEFILE b.txt\r\n"},
          args=["-c", "a.cfg", "-c", "b.cfg"],
          stdout=report(*EMPTY_RUN), outputs={"b.txt": b""}, absent=["a.txt", "out.txt"]),
+    # No Windows file name holds "?": there the next case alone shows -? taken as a name.
     Case("-c -? takes -? as the file name and prints no usage line",
          files={**CONFIG, "-?": "NODEFILE q.txt\r\n"}, args=["-c", "-?"],
-         stdout=report(*EMPTY_RUN), outputs={"q.txt": b""}, absent=["out.txt"]),
+         stdout=report(*EMPTY_RUN), outputs={"q.txt": b""}, absent=["out.txt"],
+         platform="posix"),
     Case("-c -? with no such file cannot open -?",
          files=CONFIG, args=["-c", "-?"], status=2, absent=["out.txt"],
          stdout=report('! cannot open configuration file: "-?"')),
