@@ -54,8 +54,12 @@ endforeach()
 
 # binkd, the mailer that reads the node file, must accept a whole node file made from the
 # real lists; skipped where binkd (Debian package binkd) is not installed.
+set(vantrope_binkd_options)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(APPEND vantrope_binkd_options "--emulator=${vantrope_emulator}")
+endif()
 add_test(NAME binkd.accepts_node_file
-  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tests/binkd/binkd_accepts_node_file.py"
-          --program $<TARGET_FILE:vantrope>
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/binkd/binkd_accepts_node_file.py"
+          --program $<TARGET_FILE:vantrope> ${vantrope_binkd_options}
           --real-data "${VANTROPE_REAL_DATA_DIR}")
 set_tests_properties(binkd.accepts_node_file PROPERTIES SKIP_RETURN_CODE 77 LABELS integration)

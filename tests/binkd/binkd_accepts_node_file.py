@@ -12,6 +12,7 @@ so the whole file must pass, and its dump must list every node with the host van
 wrote. binkd runs in an empty network namespace where one can be made.
 
 usage: binkd_accepts_node_file.py --program PATH --real-data DIR [--binkd PATH]
+                                   [--emulator CMD]
 Exit status 0 on success, 1 on a fault, 77 when binkd or the real lists are not there.
 """
 
@@ -119,11 +120,11 @@ def isolation_prefix():
     return []
 
 
-def run_vantrope(program, folder, settings, sources):
+def run_vantrope(command, folder, settings, sources):
     config = ["NODEFILE nodes.inc", f"FORMAT {TEMPLATE}", *settings, *sources]
     with open(os.path.join(folder, "vantrope.cfg"), "w") as f:
         f.write("".join(line + "\n" for line in config))
-    completed = subprocess.run([program, "-c", "vantrope.cfg"], cwd=folder,
+    completed = subprocess.run(command + ["-c", "vantrope.cfg"], cwd=folder,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     if completed.returncode != 0:
         raise Fault(f"vantrope ended with status {completed.returncode}:\n"
@@ -223,6 +224,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--real-data", required=True)
     parser.add_argument("--binkd", default=None)
+    # What runs a cross-built program (such as wine), its words separated by ";".
+    parser.add_argument("--emulator", default="")
     options = parser.parse_args()
 
     binkd = find_binkd(options.binkd)
@@ -237,7 +240,8 @@ def main():
         print(f"note: binkd runs under {' '.join(os.path.basename(word) for word in prefix)}")
     else:
         print("note: no network namespace could be made; binkd runs without one")
-    program = os.path.abspath(options.program)
+    emulator = options.emulator.split(";") if options.emulator else []
+    command = emulator + [os.path.abspath(options.program)]
 
     runs = [("real lists, usual switches", SYSOP, REAL_SOURCES, None),
             ("real lists, with asterisks", SYSOP + ASTERISKS, REAL_SOURCES, None),
@@ -253,7 +257,7 @@ def main():
                                     ("formpts.lst", FORMS_POINTLIST)):
                 with open(os.path.join(folder, file_name), "wb") as f:
                     f.write(text.encode("latin-1"))
-            lines = run_vantrope(program, folder, settings, sources)
+            lines = run_vantrope(command, folder, settings, sources)
             if expected_lines is not None and lines != expected_lines:
                 raise Fault(f"vantrope wrote {lines}, expected {expected_lines}")
             count = check_with_binkd(binkd, prefix, folder, lines)
