@@ -1,5 +1,7 @@
 """The nodelist reader: zones, regions and nets, the node lines it offers, its console lines."""
 
+from dataclasses import replace
+
 from harness import Case, crlf, report, totals
 
 FORMAT = "FORMAT %address% %domain% %hostname%\n"
@@ -142,4 +144,15 @@ CASES = [
          outputs={"nodes.txt": crlf("2:2/1 fidonet a.example.org",
                                     "2:2/2 fidonet b.example.org",
                                     "2:2/3 fidonet c.example.org")}),
+]
+
+# The Windows rows of the cases that name a platform: there NODELISTPATH gets a backslash.
+_POSIX = {case.name: case for case in CASES if case.platform == "posix"}
+CASES += [
+    replace(_POSIX["a pattern that matches nothing draws the cannot-find warning"],
+            stdout=report('? cannot find "nodelist.*" in "lists\\"', *totals(0, 0, 0, 0)),
+            platform="windows"),
+    replace(_POSIX["an entry without a file name opens the configured path, a folder, and fails"],
+            stdout=report('? cannot open nodelist: "lists\\"', *totals(0, 0, 0, 0)),
+            platform="windows"),
 ]
