@@ -28,9 +28,17 @@ fi
 # hold CTest's output pipe open until the test times out.
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vantrope-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server keeps its socket in /tmp/wine-*/server-<device>-<inode of the prefix>.
+server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
+  for dir in /tmp/wine-*/"$server_dir"; do
+    if [ -d "$dir" ]; then
+      rm -rf "$dir"
+      rmdir "$(dirname "$dir")" 2>/dev/null || true
+    fi
+  done
 }
 trap cleanup EXIT
 echo "== Wine prefix $WINEPREFIX"
