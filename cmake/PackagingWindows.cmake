@@ -1,8 +1,10 @@
-# The Windows package: one .zip holding the program, the example configuration and the
-# README side by side in a folder of their own (`cpack --preset windows-x64`, or the
+# The Windows package: one .zip holding the program, the example (configuration, lists
+# and the node file they give) and the README side by side in a folder of their own (`cpack --preset windows-x64`, or the
 # windows-* workflows).
 install(TARGETS vantrope RUNTIME DESTINATION .)
-install(FILES "${CMAKE_SOURCE_DIR}/examples/vantrope.cfg" "${CMAKE_SOURCE_DIR}/README.md"
+install(FILES "${CMAKE_SOURCE_DIR}/examples/vantrope.cfg" "${CMAKE_SOURCE_DIR}/examples/nodelist.099"
+              "${CMAKE_SOURCE_DIR}/examples/points.lst" "${CMAKE_SOURCE_DIR}/examples/binkd-nodes.inc"
+              "${CMAKE_SOURCE_DIR}/README.md"
         DESTINATION .)
 
 set(CPACK_PACKAGE_NAME "vantrope")
