@@ -6,9 +6,13 @@
 namespace vantrope {
 namespace {
 
-Str255 FirstBytes(const Str255& text) { return SubText(text, 1, kAddressPartLength); }
+Str255 FirstBytes(const Str255& text) {
+  return SubText(text, 1, kAddressPartLength);
+}
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
 }  // namespace
 

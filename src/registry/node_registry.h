@@ -5,6 +5,7 @@
 #ifndef VANTROPE_REGISTRY_NODE_REGISTRY_H_
 #define VANTROPE_REGISTRY_NODE_REGISTRY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -26,7 +27,7 @@ class NodeRegistry {
   // The most entries a registry holds; one insertion more ends the run ("! too many nodes").
   static constexpr std::int32_t kMaximumEntries = 4194304;
 
-  // excludes must outlive the registry.
+  // excludes must outlive the registry; patterns appended to it later still count.
   explicit NodeRegistry(const ExcludeList& excludes);
   ~NodeRegistry();
   NodeRegistry(const NodeRegistry&) = delete;
@@ -46,6 +47,11 @@ class NodeRegistry {
   void AddToTotalNodes(std::int32_t count) { total_nodes_ += count; }
   std::int32_t TotalNodes() const { return total_nodes_; }
   std::int32_t ExcludedNodes() const { return excluded_nodes_; }
+
+  // For measurements: every byte the registry holds, and the part of it that is the
+  // entries' own texts (each length + 1 bytes).
+  std::size_t BytesReserved() const;
+  std::size_t TextBytes() const;
 
  private:
   class Storage;
