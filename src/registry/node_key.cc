@@ -11,9 +11,10 @@ namespace {
 
 // Index of the first occurrence of byte in bytes[0, length), or length when absent.
 int IndexOf(const unsigned char* bytes, int length, unsigned char byte) {
-  const void* found = std::memchr(bytes, byte, static_cast<std::size_t>(length));
-  return found == nullptr ? length
-                          : static_cast<int>(static_cast<const unsigned char*>(found) - bytes);
+  int i = 0;
+  while (i < length && bytes[i] != byte)
+    ++i;
+  return i;
 }
 
 void SetPart(NodeKey& key, int part, const unsigned char* address, int offset, int length) {
@@ -37,7 +38,7 @@ void SetPart(NodeKey& key, int part, const unsigned char* address, int offset, i
     value = parsed.value;
   }
   key.values[part] = value;
-  key.numbers = static_cast<std::uint8_t>(key.numbers | (1u << part));
+  key.lengths[part] = static_cast<std::uint8_t>(length | NodeKey::kNumberFlag);
 }
 
 }  // namespace
@@ -72,18 +73,32 @@ int CompareByteTexts(const unsigned char* a, int length_a, const unsigned char* 
 
 int CompareNodeKeys(const unsigned char* address_a, const NodeKey& a,
                     const unsigned char* address_b, const NodeKey& b) {
-  const unsigned both_numbers = a.numbers & b.numbers;
   for (int part = 0; part < NodeKey::kParts; ++part) {
     int r;
-    if ((both_numbers >> part) & 1) {
+    if (a.IsNumber(part) && b.IsNumber(part)) {
       r = (a.values[part] > b.values[part]) - (a.values[part] < b.values[part]);
     } else {
-      r = CompareByteTexts(address_a + a.offsets[part], a.lengths[part],
-                           address_b + b.offsets[part], b.lengths[part]);
+      r = CompareByteTexts(address_a + a.offsets[part], a.Length(part), address_b + b.offsets[part],
+                           b.Length(part));
     }
     if (r != 0) return r;
   }
   return 0;
+}
+
+std::uint64_t OrderKey(const NodeKey& key) {
+  std::uint64_t order_key = 0;
+  for (int part = 0; part < NodeKey::kParts; ++part) {
+    std::uint64_t field = 0;
+    if (key.IsNumber(part)) {
+      if (key.values[part] < 0 || key.values[part] > kLargestOrderedPart) return kNoOrderKey;
+      field = static_cast<std::uint64_t>(key.values[part]) + 1;
+    } else if (key.Length(part) != 0) {
+      return kNoOrderKey;
+    }
+    order_key = (order_key << 16) | field;
+  }
+  return order_key;
 }
 
 }  // namespace vantrope

@@ -70,15 +70,20 @@ std::string RandomAddress(std::mt19937& random) {
     // Any mix of separators and digits.
     const std::string bytes = ":/.0123456789a +$";
     std::string address(random() % 40, ' ');
-    for (char& c : address)
+    for (char& c : address) {
       c = bytes[random() % bytes.size()];
+    }
     return address;
   }
   std::string address = part();
-  if (random() % 10 != 0) address += ":" + part();
-  if (random() % 10 != 0) address += "/" + part();
-  if (random() % 2 != 0) address += "." + part();
-  if (random() % 10 == 0) address += std::string(1, ":/."[random() % 3]) + part();
+  const auto add = [&](char separator) {
+    address.push_back(separator);
+    address.append(part());
+  };
+  if (random() % 10 != 0) add(':');
+  if (random() % 10 != 0) add('/');
+  if (random() % 2 != 0) add('.');
+  if (random() % 10 == 0) add(":/."[random() % 3]);
   return address.substr(0, 255);
 }
 
@@ -98,7 +103,7 @@ TEST(NodeKeyTest, PartsAreThoseOfSplitAddressReadOnce) {
     const NodeKey key = MakeNodeKey(address);
     for (int part = 0; part < NodeKey::kParts; ++part) {
       const std::string_view text(
-          reinterpret_cast<const char*>(address.Bytes()) + key.offsets[part], key.lengths[part]);
+          reinterpret_cast<const char*>(address.Bytes()) + key.offsets[part], key.Length(part));
       ASSERT_EQ(text, expected_parts[part]->View()) << address.ToString() << " part " << part;
       const ParsedInteger parsed = ParseInteger(*expected_parts[part]);
       ASSERT_EQ(key.IsNumber(part), parsed.Ok()) << address.ToString() << " part " << part;
@@ -122,6 +127,58 @@ TEST(NodeKeyTest, ComparesExactlyAsCompareNodes) {
           << "\"" << a << "\" vs \"" << b << "\"";
     }
   }
+}
+
+TEST(NodeKeyTest, OrderKeysCompareAsTheAddresses) {
+  std::mt19937 random(13);
+  const std::vector<std::string> parts = {"",    "0",     "7",     "007",   " 7",  "+7",
+                                          "$A",  "65533", "65534", "-1",    "1a",  "99",
+                                          "100", "1000",  "32767", "00000", "\t12"};
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 600; ++i) {
+    std::string address = parts[random() % parts.size()];
+    address.append(":").append(parts[random() % parts.size()]);
+    address.append("/").append(parts[random() % parts.size()]);
+    if (random() % 2) address.append(".").append(parts[random() % parts.size()]);
+    addresses.push_back(address);
+  }
+  int ordered = 0;
+  for (const std::string& a : addresses) {
+    const std::uint64_t key_a = OrderKey(MakeNodeKey(Str255::FromView(a)));
+    if (key_a == kNoOrderKey) continue;
+    ++ordered;
+    for (const std::string& b : addresses) {
+      const std::uint64_t key_b = OrderKey(MakeNodeKey(Str255::FromView(b)));
+      if (key_b == kNoOrderKey) continue;
+      ASSERT_EQ((key_a > key_b) - (key_a < key_b), KeyCompare(a, b))
+          << "\"" << a << "\" vs \"" << b << "\"";
+    }
+  }
+  EXPECT_GT(ordered, 100);  // the table above is not all refused
+}
+
+TEST(NodeKeyTest, OnlySmallNumbersAndEmptyPartsHaveAnOrderKey) {
+  const struct {
+    const char* address;
+    bool ordered;
+  } rows[] = {
+      {"2:5020/1234.5", true},
+      {"2:5020/1234", true},
+      {"65533:65533/65533.65533", true},
+      {":/.", true},
+      {"", true},
+      {" 2:+5020/$10", true},
+      {"65534:1/1", false},
+      {"-1:1/1", false},
+      {"2:250/1a", false},
+      {".7", false},
+      {"250/100", false},
+      {"2:250/100 ", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(OrderKey(MakeNodeKey(row.address)) != kNoOrderKey, row.ordered) << row.address;
+  }
+  EXPECT_EQ(OrderKey(MakeNodeKey("2:5020/1234.5")), 0x0003'139D'04D3'0006u);
 }
 
 TEST(NodeKeyTest, DifferencesBeyondTheCutAreEqual) {
