@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "registry/node_order.h"
@@ -169,18 +171,19 @@ TEST_F(NodeRegistryTest, PatternsAddedAfterCreationCount) {
   EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100"}));
 }
 
-// The registry's search written literally over a plain vector with the reference order.
+// FindNode written out literally over a plain vector with the reference order.
 class ModelRegistry {
  public:
   void Offer(const std::string& address, const std::string& domain, const std::string& host) {
+    const Str255 offered_domain = Str255::FromView(domain);
+    const Str255 offered_address = Str255::FromView(address);
     int low = 0;
-    int high = static_cast<int>(entries_.size()) - 1;
+    int high = static_cast<int>(order_.size()) - 1;
     bool found = false;
     while (low <= high) {
       const int mid = (low + high) / 2;
-      const int c = CompareNodes(Str255::FromView(entries_[mid].domain),
-                                 Str255::FromView(entries_[mid].address), Str255::FromView(domain),
-                                 Str255::FromView(address));
+      const Entry& held = entries_[order_[mid]];
+      const int c = CompareNodes(held.domain, held.address, offered_domain, offered_address);
       if (c < 0) {
         low = mid + 1;
       } else {
@@ -191,21 +194,26 @@ class ModelRegistry {
         }
       }
     }
-    if (!found) entries_.insert(entries_.begin() + low, Entry{address, domain, host});
+    if (found) return;
+    entries_.push_back(Entry{offered_address, offered_domain, host});
+    order_.insert(order_.begin() + low, entries_.size() - 1);
   }
   std::vector<std::string> Held() const {
     std::vector<std::string> held;
-    for (const Entry& entry : entries_) {
-      held.push_back(entry.domain + "|" + entry.address + "|" + entry.host);
+    for (std::size_t index : order_) {
+      const Entry& entry = entries_[index];
+      held.push_back(entry.domain.ToString() + "|" + entry.address.ToString() + "|" + entry.host);
     }
     return held;
   }
 
  private:
   struct Entry {
-    std::string address, domain, host;
+    Str255 address, domain;
+    std::string host;
   };
   std::vector<Entry> entries_;
+  std::vector<std::size_t> order_;  // indices into entries_, in registry order
 };
 
 TEST_F(NodeRegistryTest, NumbersAndTextsMixedKeepTheOrderTheSearchesGave) {
@@ -216,29 +224,120 @@ TEST_F(NodeRegistryTest, NumbersAndTextsMixedKeepTheOrderTheSearchesGave) {
   EXPECT_EQ(Addresses(), (std::vector<std::string>{"1:1/09", "1:1/10", "1:1/1a", "1:1/9"}));
 }
 
-TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheSpecifiedSearchDoes) {
+// Offers the same addresses to the registry and to the model and compares what they hold.
+void ExpectSameAsModel(const std::vector<std::string>& addresses,
+                       const std::vector<std::string>& domains, std::mt19937& random,
+                       const std::string& label) {
+  ExcludeList excludes;
+  NodeRegistry registry(excludes);
+  ModelRegistry model;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const std::string& domain = domains[random() % domains.size()];
+    const std::string host = "host" + std::to_string(i);
+    registry.OfferNode(Str255::FromView(addresses[i]), Str255::FromView(domain),
+                       Str255::FromView(host));
+    model.Offer(addresses[i], domain, host);
+  }
+  ASSERT_EQ(registry.EntryCount(), static_cast<std::int32_t>(model.Held().size())) << label;
+  ASSERT_EQ(Held(registry), model.Held()) << label;
+}
+
+TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheLiteralSearchDoes) {
+  std::mt19937 random(5);
+  const std::vector<std::string> domains = {"", "fidonet", "FidoNet", "amiganet"};
+  // Plain addresses, many duplicates among them, in random order: thousands of entries
+  // over many blocks.
+  const auto plain = [&] {
+    std::string address = std::to_string(random() % 4) + ":" + std::to_string(random() % 40) + "/" +
+                          std::to_string(random() % 100);
+    if (random() % 3 == 0) address.append(".").append(std::to_string(random() % 5));
+    if (random() % 50 == 0) address.insert(0, "0");  // another way to write the same zone
+    return address;
+  };
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 8000; ++i)
+    addresses.push_back(plain());
+  ExpectSameAsModel(addresses, domains, random, "plain");
+
+  // Numbers and texts mixed, so that the order is not transitive: from the start, and
+  // after thousands of plain offers.
   const std::vector<std::string> parts = {"9", "10", "1a", "09", " 9", "+9", "$9",
                                           "",  "a",  "B",  "0",  "-1", "1 ", "100"};
-  const std::vector<std::string> domains = {"", "fidonet", "FidoNet"};
-  std::mt19937 random(5);
-  const auto part = [&] { return parts[random() % parts.size()]; };
+  const auto mixed = [&] {
+    const auto part = [&] { return parts[random() % parts.size()]; };
+    std::string address = part() + ":" + part() + "/" + part();
+    if (random() % 2) address.append(".").append(part());
+    return address;
+  };
   for (int round = 0; round < 300; ++round) {
-    ExcludeList excludes;
-    NodeRegistry registry(excludes);
-    ModelRegistry model;
-    const int offers = round == 0 ? 6000 : 80;
-    for (int i = 0; i < offers; ++i) {
-      std::string address = part() + ":" + part() + "/" + part();
-      if (random() % 2) address += "." + part();
-      if (round == 0) address += std::to_string(random() % 50);  // more distinct entries
-      const std::string& domain = domains[random() % domains.size()];
-      const std::string host = "host" + std::to_string(i);
-      registry.OfferNode(Str255::FromView(address), Str255::FromView(domain),
-                         Str255::FromView(host));
-      model.Offer(address, domain, host);
-    }
-    ASSERT_EQ(Held(registry), model.Held()) << "round " << round;
+    addresses.clear();
+    for (int i = 0; i < 80; ++i)
+      addresses.push_back(mixed());
+    ExpectSameAsModel(addresses, domains, random, "mixed, round " + std::to_string(round));
   }
+  addresses.clear();
+  for (int i = 0; i < 15000; ++i) {
+    addresses.push_back(plain());
+  }
+  for (int i = 0; i < 5000; ++i) {
+    addresses.push_back(random() % 4 == 0 ? mixed() : plain());
+  }
+  ExpectSameAsModel(addresses, domains, random, "plain, then mixed");
+}
+
+TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHosts) {
+  struct Node {
+    int domain, zone, net, node, point;  // point 0: no point part
+    auto Tuple() const { return std::tie(domain, zone, net, node, point); }
+  };
+  const char* domains[] = {"amiganet", "fidonet", "fsxnet"};
+  std::vector<Node> nodes;
+  for (int domain = 0; domain < 3; ++domain) {
+    for (int zone : {1, 2, 21}) {
+      for (int net = 1; net <= 400; net += 2) {
+        for (int node = 0; node < 100; node += 3) {
+          nodes.push_back({domain, zone, net, node, 0});
+        }
+        for (int point = 1; point <= 12; ++point) {
+          nodes.push_back({domain, zone, net, 9, point});
+        }
+      }
+    }
+  }
+  std::mt19937 random(17);
+  std::vector<std::size_t> offers(nodes.size());
+  std::iota(offers.begin(), offers.end(), 0);
+  // Every node twice, the second time with another host.
+  const std::vector<std::size_t> once = offers;
+  offers.insert(offers.end(), once.begin(), once.end());
+  std::shuffle(offers.begin(), offers.end(), random);
+  const auto address_of = [](const Node& node) {
+    std::string address = std::to_string(node.zone);
+    address.append(":").append(std::to_string(node.net));
+    address.append("/").append(std::to_string(node.node));
+    if (node.point != 0) address.append(".").append(std::to_string(node.point));
+    return address;
+  };
+
+  ExcludeList excludes;
+  NodeRegistry registry(excludes);
+  std::vector<std::string> first_host(nodes.size());
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    const Node& node = nodes[offers[i]];
+    const std::string host = "h" + std::to_string(i);
+    if (first_host[offers[i]].empty()) first_host[offers[i]] = host;
+    registry.OfferNode(Str255::FromView(address_of(node)), domains[node.domain],
+                       Str255::FromView(host));
+  }
+  std::vector<std::size_t> sorted = once;
+  std::sort(sorted.begin(), sorted.end(),
+            [&](std::size_t a, std::size_t b) { return nodes[a].Tuple() < nodes[b].Tuple(); });
+  std::vector<std::string> expected;
+  for (std::size_t index : sorted) {
+    expected.push_back(std::string(domains[nodes[index].domain]) + "|" + address_of(nodes[index]) +
+                       "|" + first_host[index]);
+  }
+  ASSERT_EQ(Held(registry), expected);
 }
 
 // Writes what the process prints from here on into a file.
