@@ -246,12 +246,14 @@ TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheLiteralSearchDoes) {
   std::mt19937 random(5);
   const std::vector<std::string> domains = {"", "fidonet", "FidoNet", "amiganet"};
   // Plain addresses, many duplicates among them, in random order: thousands of entries
-  // over many blocks.
+  // over many leaves.
   const auto plain = [&] {
-    std::string address = std::to_string(random() % 4) + ":" + std::to_string(random() % 40) + "/" +
-                          std::to_string(random() % 100);
+    std::string address = std::to_string(random() % 4);
+    address.append(":").append(std::to_string(random() % 40));
+    address.append("/").append(std::to_string(random() % 100));
     if (random() % 3 == 0) address.append(".").append(std::to_string(random() % 5));
-    if (random() % 50 == 0) address.insert(0, "0");  // another way to write the same zone
+    if (random() % 50 == 0)
+      address.insert(address.begin(), '0');  // the same zone written another way
     return address;
   };
   std::vector<std::string> addresses;
@@ -324,7 +326,8 @@ TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHo
   std::vector<std::string> first_host(nodes.size());
   for (std::size_t i = 0; i < offers.size(); ++i) {
     const Node& node = nodes[offers[i]];
-    const std::string host = "h" + std::to_string(i);
+    std::string host = "h";
+    host += std::to_string(i);
     if (first_host[offers[i]].empty()) first_host[offers[i]] = host;
     registry.OfferNode(Str255::FromView(address_of(node)), domains[node.domain],
                        Str255::FromView(host));
