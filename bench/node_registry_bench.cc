@@ -74,14 +74,18 @@ void BM_OfferNodes(benchmark::State& state) {
   double text_bytes = 0;
   for (auto _ : state) {
     NodeRegistry registry(excludes);
-    if (order == kRandomAfterText) registry.OfferNode("2:1000/1a", domain, host);
-    for (const Address& address : offers) {
-      registry.OfferNode(Str255::FromBytes(address.bytes.data(), address.length), domain, host);
+    // The address with a text part takes the place of the last one, so that the count
+    // stays within the registry's limit.
+    std::size_t plain_offers = offers.size();
+    if (order == kRandomAfterText) {
+      registry.OfferNode("2:1000/1a", domain, host);
+      --plain_offers;
+    }
+    for (std::size_t i = 0; i < plain_offers; ++i) {
+      registry.OfferNode(Str255::FromBytes(offers[i].bytes.data(), offers[i].length), domain, host);
     }
     state.PauseTiming();
-    if (registry.EntryCount() != count + (order == kRandomAfterText ? 1 : 0)) {
-      state.SkipWithError("an offer was lost");
-    }
+    if (registry.EntryCount() != count) state.SkipWithError("an offer was lost");
     bytes = static_cast<double>(registry.BytesReserved());
     text_bytes = static_cast<double>(registry.TextBytes());
     registry.Release();
