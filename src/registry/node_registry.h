@@ -44,7 +44,11 @@ class NodeRegistry {
   void Release();
 
   // The run counters: every offer the readers made, and those refused by an exclusion.
-  void AddToTotalNodes(std::int32_t count) { total_nodes_ += count; }
+  // Signed 32-bit counters that wrap around like the totals printed from them.
+  void AddToTotalNodes(std::int32_t count) {
+    total_nodes_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(total_nodes_) +
+                                             static_cast<std::uint32_t>(count));
+  }
   std::int32_t TotalNodes() const { return total_nodes_; }
   std::int32_t ExcludedNodes() const { return excluded_nodes_; }
 
