@@ -5,6 +5,7 @@
 #ifndef VANTROPE_REGISTRY_NODE_REGISTRY_H_
 #define VANTROPE_REGISTRY_NODE_REGISTRY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -26,7 +27,7 @@ class NodeRegistry {
   // The most entries a registry holds; one insertion more ends the run ("! too many nodes").
   static constexpr std::int32_t kMaximumEntries = 4194304;
 
-  // excludes must outlive the registry.
+  // excludes must outlive the registry; patterns appended to it later still count.
   explicit NodeRegistry(const ExcludeList& excludes);
   ~NodeRegistry();
   NodeRegistry(const NodeRegistry&) = delete;
@@ -43,9 +44,18 @@ class NodeRegistry {
   void Release();
 
   // The run counters: every offer the readers made, and those refused by an exclusion.
-  void AddToTotalNodes(std::int32_t count) { total_nodes_ += count; }
+  // Signed 32-bit counters that wrap around like the totals printed from them.
+  void AddToTotalNodes(std::int32_t count) {
+    total_nodes_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(total_nodes_) +
+                                             static_cast<std::uint32_t>(count));
+  }
   std::int32_t TotalNodes() const { return total_nodes_; }
   std::int32_t ExcludedNodes() const { return excluded_nodes_; }
+
+  // For measurements: every byte the registry holds, and the part of it that is the
+  // entries' own texts (each length + 1 bytes).
+  std::size_t BytesReserved() const;
+  std::size_t TextBytes() const;
 
  private:
   class Storage;

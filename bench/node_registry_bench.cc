@@ -1,0 +1,110 @@
+// Filling the node registry with distinct addresses in list order, in reverse order and in
+// random order, and in random order after one address whose node part is no number (which
+// makes every later search probe exact positions). Reports the time per offer and the
+// bytes the registry holds per entry: all of it, the entries' own texts, and the rest
+// (keys, references, text pointers, and the unused end of the last text block).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "config/configuration.h"
+#include "registry/node_registry.h"
+#include "text/str255.h"
+
+namespace vantrope {
+namespace {
+
+enum Order { kListOrder, kReverseOrder, kRandomOrder, kRandomAfterText };
+
+struct Address {
+  std::array<char, 15> bytes;
+  unsigned char length;
+};
+
+// The i-th address in registry order, shaped like 2:5020/1234.5: every node of a net
+// followed by its points 1 to 9.
+Address AddressNumber(std::int32_t i) {
+  const std::int32_t point = i % 10;
+  const std::int32_t node = 1000 + (i / 10) % 9000;
+  const std::int32_t net = 1000 + i / 90000;
+  Address address{};
+  const int length =
+      point == 0 ? std::snprintf(address.bytes.data(), address.bytes.size(), "2:%d/%d", net, node)
+                 : std::snprintf(address.bytes.data(), address.bytes.size(), "2:%d/%d.%d", net,
+                                 node, point);
+  address.length = static_cast<unsigned char>(length);
+  return address;
+}
+
+const std::vector<Address>& Offers(std::int32_t count, Order order) {
+  static std::vector<Address> offers;
+  static std::int32_t made_count = -1;
+  static Order made_order = kListOrder;
+  if (count != made_count || order != made_order) {
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(count));
+    std::iota(numbers.begin(), numbers.end(), 0);
+    if (order == kReverseOrder) std::reverse(numbers.begin(), numbers.end());
+    if (order == kRandomOrder || order == kRandomAfterText) {
+      std::shuffle(numbers.begin(), numbers.end(), std::mt19937(42));
+    }
+    offers.clear();
+    offers.shrink_to_fit();
+    offers.reserve(numbers.size());
+    for (std::int32_t number : numbers)
+      offers.push_back(AddressNumber(number));
+    made_count = count;
+    made_order = order;
+  }
+  return offers;
+}
+
+void BM_OfferNodes(benchmark::State& state) {
+  const std::int32_t count = static_cast<std::int32_t>(state.range(0));
+  const Order order = static_cast<Order>(state.range(1));
+  const std::vector<Address>& offers = Offers(count, order);
+  const Str255 domain = "fidonet";
+  const Str255 host = "binkp.example.net";
+  ExcludeList excludes;
+  double bytes = 0;
+  double text_bytes = 0;
+  for (auto _ : state) {
+    NodeRegistry registry(excludes);
+    // The address with a text part takes the place of the last one, so that the count
+    // stays within the registry's limit.
+    std::size_t plain_offers = offers.size();
+    if (order == kRandomAfterText) {
+      registry.OfferNode("2:1000/1a", domain, host);
+      --plain_offers;
+    }
+    for (std::size_t i = 0; i < plain_offers; ++i) {
+      registry.OfferNode(Str255::FromBytes(offers[i].bytes.data(), offers[i].length), domain, host);
+    }
+    state.PauseTiming();
+    if (registry.EntryCount() != count) state.SkipWithError("an offer was lost");
+    bytes = static_cast<double>(registry.BytesReserved());
+    text_bytes = static_cast<double>(registry.TextBytes());
+    registry.Release();
+    state.ResumeTiming();
+  }
+  const char* const labels[] = {"list order", "reverse order", "random order",
+                                "random, exact probes"};
+  state.SetLabel(labels[order]);
+  state.counters["per_offer"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_entry"] = bytes / count;
+  state.counters["text_bytes_per_entry"] = text_bytes / count;
+  state.counters["other_bytes_per_entry"] = (bytes - text_bytes) / count;
+}
+
+BENCHMARK(BM_OfferNodes)
+    ->ArgsProduct({{10000, 100000, 1000000, NodeRegistry::kMaximumEntries},
+                   {kListOrder, kReverseOrder, kRandomOrder, kRandomAfterText}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantrope

@@ -1,0 +1,387 @@
+#include "registry/node_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "registry/node_order.h"
+
+namespace vantrope {
+namespace {
+
+// Each held entry as "domain|address|host", in registry order.
+std::vector<std::string> Held(const NodeRegistry& registry) {
+  std::vector<std::string> held;
+  registry.Walk([&](const NodeEntry& entry) {
+    held.push_back(std::string(entry.Domain.View()) + "|" + std::string(entry.Address.View()) +
+                   "|" + std::string(entry.Hostname.View()));
+  });
+  return held;
+}
+
+class NodeRegistryTest : public ::testing::Test {
+ protected:
+  void Offer(const std::string& address, const std::string& domain = "fidonet",
+             const std::string& host = "h") {
+    registry_.OfferNode(Str255::FromView(address), Str255::FromView(domain),
+                        Str255::FromView(host));
+  }
+  std::vector<std::string> Addresses() const {
+    std::vector<std::string> addresses;
+    registry_.Walk([&](const NodeEntry& entry) { addresses.emplace_back(entry.Address.View()); });
+    return addresses;
+  }
+
+  ExcludeList excludes_;
+  NodeRegistry registry_{excludes_};
+};
+
+TEST_F(NodeRegistryTest, FirstOfferWinsWithItsHost) {
+  Offer("2:250/100", "fidonet", "first.example");
+  Offer("2:250/100", "fidonet", "second.example");
+  Offer("2:250/0100", "fidonet", "third.example");
+  Offer("2:250/+100", "fidonet", "fourth.example");
+  registry_.AddToTotalNodes(4);
+  EXPECT_EQ(Held(registry_), (std::vector<std::string>{"fidonet|2:250/100|first.example"}));
+  EXPECT_EQ(registry_.EntryCount(), 1);
+  EXPECT_EQ(registry_.TotalNodes(), 4);
+  EXPECT_EQ(registry_.ExcludedNodes(), 0);
+}
+
+TEST_F(NodeRegistryTest, DomainsInByteOrderEmptyFirst) {
+  Offer("2:250/100", "fidonet", "a");
+  Offer("2:250/100", "FidoNet", "b");
+  Offer("2:250/100", "", "c");
+  Offer("1:1/1", "fidonet", "d");
+  Offer("2:250/100", "fidonet", "e");
+  EXPECT_EQ(Held(registry_), (std::vector<std::string>{"|2:250/100|c", "FidoNet|2:250/100|b",
+                                                       "fidonet|1:1/1|d", "fidonet|2:250/100|a"}));
+}
+
+TEST_F(NodeRegistryTest, SameOrderFromEveryOfferOrder) {
+  const std::vector<std::string> sorted = {"1:1/1",       "2:250/99",     "2:250/100",
+                                           "2:250/100.2", "2:250/100.10", "2:251/1"};
+  std::vector<std::string> offers = sorted;
+  do {
+    ExcludeList excludes;
+    NodeRegistry registry(excludes);
+    for (const std::string& address : offers)
+      registry.OfferNode(Str255::FromView(address), "d", "h");
+    std::vector<std::string> held;
+    registry.Walk([&](const NodeEntry& entry) { held.emplace_back(entry.Address.View()); });
+    ASSERT_EQ(held, sorted) << "first offer " << offers.front();
+  } while (std::next_permutation(offers.begin(), offers.end()));
+}
+
+TEST_F(NodeRegistryTest, PointOfferedBeforeItsBossStaysBehindIt) {
+  Offer("2:250/100.1");
+  Offer("2:250/100");
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100", "2:250/100.1"}));
+}
+
+TEST_F(NodeRegistryTest, DifferencesBeyondTheCutAreDuplicates) {
+  const std::string head = "2:250/" + std::string(21, '1');  // 25 bytes after the colon
+  Offer(head + "2", "fidonet", "first");
+  Offer(head + "3", "fidonet", "second");
+  EXPECT_EQ(Held(registry_), (std::vector<std::string>{"fidonet|" + head + "2|first"}));
+}
+
+TEST_F(NodeRegistryTest, NoOffersHoldNothing) {
+  int actions = 0;
+  registry_.Walk([&](const NodeEntry&) { ++actions; });
+  EXPECT_EQ(actions, 0);
+  EXPECT_EQ(registry_.EntryCount(), 0);
+}
+
+TEST_F(NodeRegistryTest, ReleaseFreesEntriesAndKeepsTheCounters) {
+  excludes_.Append("3:*");
+  Offer("2:250/100");
+  Offer("3:1/1");
+  registry_.AddToTotalNodes(2);
+  registry_.Release();
+  EXPECT_EQ(registry_.EntryCount(), 0);
+  EXPECT_TRUE(Held(registry_).empty());
+  EXPECT_EQ(registry_.TotalNodes(), 2);
+  EXPECT_EQ(registry_.ExcludedNodes(), 1);
+}
+
+TEST(NodeRegistryExclusionTest, Table) {
+  struct Row {
+    std::vector<const char*> patterns;
+    std::vector<const char*> excluded;
+    std::vector<const char*> kept;
+  };
+  const Row rows[] = {
+      {{"2:250/100"}, {"2:250/100"}, {"2:250/100.1", "2:250/1000", "2:250/0100"}},
+      {{"2:250/100.*"}, {"2:250/100.1", "2:250/100.10"}, {"2:250/100", "2:250/1000.1"}},
+      {{"2:250/*"}, {"2:250/100", "2:250/100.1", "2:250/1000"}, {"2:2501/1", "1:250/100"}},
+      {{}, {}, {"2:250/100"}},
+      {{""}, {}, {"2:250/100", "1:1/1"}},
+      {{"", "1:1/1", "*.*"}, {"1:1/1", "2:250/100.7"}, {"2:250/100"}},
+      {{"a*"}, {"a:1/1"}, {"A:1/1"}},
+  };
+  for (const Row& row : rows) {
+    ExcludeList excludes;
+    for (const char* pattern : row.patterns)
+      excludes.Append(pattern);
+    NodeRegistry registry(excludes);
+    std::string label;
+    for (const char* pattern : row.patterns)
+      label += std::string("\"") + pattern + "\" ";
+    for (const char* address : row.excluded) {
+      // In every domain.
+      registry.OfferNode(address, "fidonet", "h");
+      registry.OfferNode(address, "othernet", "h");
+    }
+    EXPECT_EQ(registry.EntryCount(), 0) << label;
+    EXPECT_EQ(registry.ExcludedNodes(), static_cast<std::int32_t>(2 * row.excluded.size()))
+        << label;
+    for (const char* address : row.kept)
+      registry.OfferNode(address, "fidonet", "h");
+    EXPECT_EQ(registry.EntryCount(), static_cast<std::int32_t>(row.kept.size())) << label;
+    EXPECT_EQ(registry.ExcludedNodes(), static_cast<std::int32_t>(2 * row.excluded.size()))
+        << label;
+  }
+}
+
+TEST_F(NodeRegistryTest, EachExcludedOfferCountsAndIsNeverADuplicate) {
+  excludes_.Append("2:250/100");
+  excludes_.Append("2:250/*");  // also matches: still one count per offer
+  for (int i = 0; i < 3; ++i)
+    Offer("2:250/100");
+  EXPECT_EQ(registry_.ExcludedNodes(), 3);
+  EXPECT_EQ(registry_.EntryCount(), 0);
+}
+
+TEST_F(NodeRegistryTest, PatternsAddedAfterCreationCount) {
+  Offer("2:250/100");
+  excludes_.Append("2:250/101");
+  Offer("2:250/101");
+  EXPECT_EQ(registry_.ExcludedNodes(), 1);
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100"}));
+}
+
+// FindNode written out literally over a plain vector with the reference order.
+class ModelRegistry {
+ public:
+  void Offer(const std::string& address, const std::string& domain, const std::string& host) {
+    const Str255 offered_domain = Str255::FromView(domain);
+    const Str255 offered_address = Str255::FromView(address);
+    int low = 0;
+    int high = static_cast<int>(order_.size()) - 1;
+    bool found = false;
+    while (low <= high) {
+      const int mid = (low + high) / 2;
+      const Entry& held = entries_[order_[mid]];
+      const int c = CompareNodes(held.domain, held.address, offered_domain, offered_address);
+      if (c < 0) {
+        low = mid + 1;
+      } else {
+        high = mid - 1;
+        if (c == 0) {
+          found = true;
+          low = mid;
+        }
+      }
+    }
+    if (found) return;
+    entries_.push_back(Entry{offered_address, offered_domain, host});
+    order_.insert(order_.begin() + low, entries_.size() - 1);
+  }
+  std::vector<std::string> Held() const {
+    std::vector<std::string> held;
+    for (std::size_t index : order_) {
+      const Entry& entry = entries_[index];
+      held.push_back(entry.domain.ToString() + "|" + entry.address.ToString() + "|" + entry.host);
+    }
+    return held;
+  }
+
+ private:
+  struct Entry {
+    Str255 address, domain;
+    std::string host;
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> order_;  // indices into entries_, in registry order
+};
+
+TEST_F(NodeRegistryTest, NumbersAndTextsMixedKeepTheOrderTheSearchesGave) {
+  // 9 < 10 as numbers, 10 < 1a and 1a < 9 as texts: the order is not transitive, and the
+  // last offer misses the equal "9" held elsewhere.
+  for (const char* node : {"9", "1a", "10", "09"})
+    Offer(std::string("1:1/") + node);
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"1:1/09", "1:1/10", "1:1/1a", "1:1/9"}));
+}
+
+// Offers the same addresses to the registry and to the model and compares what they hold.
+void ExpectSameAsModel(const std::vector<std::string>& addresses,
+                       const std::vector<std::string>& domains, std::mt19937& random,
+                       const std::string& label) {
+  ExcludeList excludes;
+  NodeRegistry registry(excludes);
+  ModelRegistry model;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const std::string& domain = domains[random() % domains.size()];
+    const std::string host = "host" + std::to_string(i);
+    registry.OfferNode(Str255::FromView(addresses[i]), Str255::FromView(domain),
+                       Str255::FromView(host));
+    model.Offer(addresses[i], domain, host);
+  }
+  ASSERT_EQ(registry.EntryCount(), static_cast<std::int32_t>(model.Held().size())) << label;
+  ASSERT_EQ(Held(registry), model.Held()) << label;
+}
+
+TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheLiteralSearchDoes) {
+  std::mt19937 random(5);
+  const std::vector<std::string> domains = {"", "fidonet", "FidoNet", "amiganet"};
+  // Plain addresses, many duplicates among them, in random order: thousands of entries
+  // over many leaves.
+  const auto plain = [&] {
+    std::string address = std::to_string(random() % 4);
+    address.append(":").append(std::to_string(random() % 40));
+    address.append("/").append(std::to_string(random() % 100));
+    if (random() % 3 == 0) address.append(".").append(std::to_string(random() % 5));
+    if (random() % 50 == 0)
+      address.insert(address.begin(), '0');  // the same zone written another way
+    return address;
+  };
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 8000; ++i)
+    addresses.push_back(plain());
+  ExpectSameAsModel(addresses, domains, random, "plain");
+
+  // Numbers and texts mixed, so that the order is not transitive: from the start, and
+  // after thousands of plain offers.
+  const std::vector<std::string> parts = {"9", "10", "1a", "09", " 9", "+9", "$9",
+                                          "",  "a",  "B",  "0",  "-1", "1 ", "100"};
+  const auto mixed = [&] {
+    const auto part = [&] { return parts[random() % parts.size()]; };
+    std::string address = part() + ":" + part() + "/" + part();
+    if (random() % 2) address.append(".").append(part());
+    return address;
+  };
+  for (int round = 0; round < 300; ++round) {
+    addresses.clear();
+    for (int i = 0; i < 80; ++i)
+      addresses.push_back(mixed());
+    ExpectSameAsModel(addresses, domains, random, "mixed, round " + std::to_string(round));
+  }
+  addresses.clear();
+  for (int i = 0; i < 15000; ++i) {
+    addresses.push_back(plain());
+  }
+  for (int i = 0; i < 5000; ++i) {
+    addresses.push_back(random() % 4 == 0 ? mixed() : plain());
+  }
+  ExpectSameAsModel(addresses, domains, random, "plain, then mixed");
+}
+
+TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHosts) {
+  struct Node {
+    int domain, zone, net, node, point;  // point 0: no point part
+    auto Tuple() const { return std::tie(domain, zone, net, node, point); }
+  };
+  const char* domains[] = {"amiganet", "fidonet", "fsxnet"};
+  std::vector<Node> nodes;
+  for (int domain = 0; domain < 3; ++domain) {
+    for (int zone : {1, 2, 21}) {
+      for (int net = 1; net <= 400; net += 2) {
+        for (int node = 0; node < 100; node += 3) {
+          nodes.push_back({domain, zone, net, node, 0});
+        }
+        for (int point = 1; point <= 12; ++point) {
+          nodes.push_back({domain, zone, net, 9, point});
+        }
+      }
+    }
+  }
+  std::mt19937 random(17);
+  std::vector<std::size_t> offers(nodes.size());
+  std::iota(offers.begin(), offers.end(), 0);
+  // Every node twice, the second time with another host.
+  const std::vector<std::size_t> once = offers;
+  offers.insert(offers.end(), once.begin(), once.end());
+  std::shuffle(offers.begin(), offers.end(), random);
+  const auto address_of = [](const Node& node) {
+    std::string address = std::to_string(node.zone);
+    address.append(":").append(std::to_string(node.net));
+    address.append("/").append(std::to_string(node.node));
+    if (node.point != 0) address.append(".").append(std::to_string(node.point));
+    return address;
+  };
+
+  ExcludeList excludes;
+  NodeRegistry registry(excludes);
+  std::vector<std::string> first_host(nodes.size());
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    const Node& node = nodes[offers[i]];
+    std::string host = "h";
+    host += std::to_string(i);
+    if (first_host[offers[i]].empty()) first_host[offers[i]] = host;
+    registry.OfferNode(Str255::FromView(address_of(node)), domains[node.domain],
+                       Str255::FromView(host));
+  }
+  std::vector<std::size_t> sorted = once;
+  std::sort(sorted.begin(), sorted.end(),
+            [&](std::size_t a, std::size_t b) { return nodes[a].Tuple() < nodes[b].Tuple(); });
+  std::vector<std::string> expected;
+  for (std::size_t index : sorted) {
+    expected.push_back(std::string(domains[nodes[index].domain]) + "|" + address_of(nodes[index]) +
+                       "|" + first_host[index]);
+  }
+  ASSERT_EQ(Held(registry), expected);
+}
+
+// Writes what the process prints from here on into a file.
+void RedirectStandardOutput(const std::string& path) {
+  if (std::freopen(path.c_str(), "wb", stdout) == nullptr) std::_Exit(3);
+}
+
+TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryEndsTheRun) {
+  const std::string output =
+      (std::filesystem::temp_directory_path() /
+       ("vantrope_too_many_" + std::to_string(std::random_device()()) + ".txt"))
+          .string();
+  EXPECT_EXIT(
+      {
+        RedirectStandardOutput(output);
+        ExcludeList excludes;
+        excludes.Append("9:9/9");
+        NodeRegistry registry(excludes);
+        char address[32];
+        for (std::int32_t i = 0; i < NodeRegistry::kMaximumEntries; ++i) {
+          std::snprintf(address, sizeof address, "1:%d/%d", i >> 12, i & 4095);
+          registry.OfferNode(address, "d", "h");
+        }
+        // A full registry still drops duplicates and counts exclusions.
+        registry.OfferNode("1:0/0", "d", "h");
+        registry.OfferNode("9:9/9", "d", "h");
+        if (registry.EntryCount() != NodeRegistry::kMaximumEntries ||
+            registry.ExcludedNodes() != 1) {
+          std::_Exit(1);
+        }
+        registry.OfferNode("2:1/1", "d", "h");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(4), "");
+  std::ifstream file(output, std::ios::binary);
+  const std::string printed((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  file.close();
+  std::filesystem::remove(output);
+  EXPECT_EQ(printed, "! too many nodes\r\n");
+}
+
+}  // namespace
+}  // namespace vantrope

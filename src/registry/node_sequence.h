@@ -1,0 +1,163 @@
+// NodeSequence: the registry's order. For every entry it holds the entry's index in the
+// entry store and its OrderKey, in leaves that each belong to one domain; leaves sit in
+// groups, groups in one top list. An insertion moves at most one leaf's entries (and,
+// now and then, one group's leaves), never the whole sequence.
+//
+// Two ways in: by key (the caller knows the keys to be in order: a search through the
+// groups' and leaves' first keys, then a few keys of one leaf), and by position (the k-th
+// entry, through a Fenwick tree over the group sizes, for a search that must probe exact
+// positions).
+#ifndef VANTROPE_REGISTRY_NODE_SEQUENCE_H_
+#define VANTROPE_REGISTRY_NODE_SEQUENCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vantrope {
+
+class NodeSequence {
+ public:
+  static constexpr std::int32_t kLeafCapacity = 64;
+  static constexpr std::int32_t kGroupCapacity = 128;
+
+  // An entry's place: group, leaf within the group, offset within the leaf.
+  struct Place {
+    std::int32_t group;
+    std::int32_t leaf;
+    std::int32_t offset;
+  };
+
+  // How domains compare with the domain of a search, which is never equal to them.
+  class DomainOrder {
+   public:
+    virtual ~DomainOrder() = default;
+    // True when the held domain sorts before the searched one.
+    virtual bool SortsBefore(std::uint32_t held_domain) const = 0;
+  };
+
+  // Where a search by key ended: the equal entry, or the place to insert at; with
+  // new_leaf, the place of a new leaf (offset 0) to hold the entry.
+  struct KeyedPlace {
+    bool found = false;
+    bool new_leaf = false;
+    Place place{0, 0, 0};
+  };
+
+  // Smaller capacities than the largest ones are for tests, which then split often.
+  explicit NodeSequence(std::int32_t leaf_capacity = kLeafCapacity,
+                        std::int32_t group_capacity = kGroupCapacity);
+  ~NodeSequence();
+  NodeSequence(const NodeSequence&) = delete;
+  NodeSequence& operator=(const NodeSequence&) = delete;
+
+  std::int32_t Size() const { return size_; }
+
+  // Search by key. Only valid while the sequence is sorted by (domain, key), with domains
+  // ordered as order says, and all keys of the searched domain distinct. domain may be
+  // one the sequence does not hold.
+  KeyedPlace FindByKey(std::uint32_t domain, std::uint64_t key, const DomainOrder& order) const;
+  // Inserts at the place FindByKey gave (when it found nothing).
+  void InsertByKey(const KeyedPlace& where, std::uint32_t domain, std::uint64_t key,
+                   std::uint32_t value);
+
+  // The place of 0 <= position < Size(), and what is there.
+  Place Locate(std::int32_t position) const;
+  std::int32_t LeafSize(const Place& place) const;
+  std::uint32_t DomainAt(const Place& place) const;
+  std::uint64_t KeyAt(const Place& place) const;
+  std::uint32_t ValueAt(const Place& place) const;
+
+  // Inserts an entry so that it stands at 0 <= position <= Size(). The entries before that
+  // position must belong to domains sorting no later, those after it to no earlier ones.
+  void InsertAt(std::int32_t position, std::uint32_t domain, std::uint64_t key,
+                std::uint32_t value);
+
+  // Calls action(domain, value) for every entry from position 0 upwards.
+  template <typename Action>
+  void ForEach(Action&& action) const {
+    for (const std::unique_ptr<Group>& group : groups_) {
+      for (std::int32_t leaf = 0; leaf < group->count; ++leaf) {
+        const Slot* slots = group->leaves[leaf].slots.get();
+        for (std::int32_t i = 0; i < group->sizes[leaf]; ++i)
+          action(group->domains[leaf], slots[i].value);
+      }
+    }
+  }
+
+  // Frees everything; the sequence is empty afterwards.
+  void Clear();
+
+  // Bytes held, for measurements.
+  std::size_t BytesReserved() const;
+
+ private:
+  // Every kFenceStep-th key of each leaf is also kept in its group, so that a search
+  // reads only a short stretch of the leaf itself.
+  static constexpr std::int32_t kFenceStep = 32;
+  static constexpr std::int32_t kFences = kLeafCapacity / kFenceStep;
+
+  // One entry of a leaf. The key is kept in two halves so that an entry takes 12 bytes;
+  // key and value side by side make an insertion move one stretch of memory.
+  struct Slot {
+    std::uint32_t key_high;
+    std::uint32_t key_low;
+    std::uint32_t value;
+
+    std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
+  };
+  struct Leaf {
+    std::unique_ptr<Slot[]> slots;
+    std::int32_t capacity = 0;
+  };
+  struct Group {
+    std::int32_t count = 0;                    // leaves
+    std::int32_t total = 0;                    // entries
+    bool mixed_domains = false;                // false while every leaf has the first leaf's domain
+    std::uint64_t first_keys[kGroupCapacity];  // each leaf's first key, also its fence 0
+    std::uint64_t fences[kGroupCapacity][kFences];
+    std::uint32_t domains[kGroupCapacity];
+    std::int32_t sizes[kGroupCapacity];
+    Leaf leaves[kGroupCapacity];
+  };
+
+  static Leaf MakeLeaf(std::int32_t capacity);
+  bool HeldNotAbove(std::uint32_t held_domain, std::uint64_t held_key, std::uint32_t domain,
+                    std::uint64_t key, const DomainOrder& order) const;
+
+  // A new empty leaf at (group, leaf); its place, which a group split may have moved.
+  Place AddLeaf(std::int32_t group, std::int32_t leaf, std::uint32_t domain, std::int32_t capacity);
+  void SplitGroup(std::int32_t group);
+  // Moves the entries from offset on into a new leaf right after; the new leaf's place.
+  Place SplitLeaf(const Place& place);
+  void GrowLeaf(std::int32_t group, std::int32_t leaf);
+  // Inserts into an existing leaf of the entry's domain, making room as needed.
+  void InsertInLeaf(Place place, std::uint64_t key, std::uint32_t value);
+  // Puts the entry at a place that has room.
+  void PutInLeaf(const Place& place, std::uint64_t key, std::uint32_t value);
+  void UpdateFences(std::int32_t group, std::int32_t leaf, std::int32_t from_offset);
+  void UpdateTop(std::int32_t group);
+  void RebuildTree() const;
+
+  const std::int32_t leaf_capacity_;
+  const std::int32_t group_capacity_;
+  // A domain's first leaf starts small and doubles up to the full capacity, so that many
+  // small domains cost little.
+  const std::int32_t first_leaf_capacity_;
+  std::int32_t size_ = 0;
+  std::vector<std::unique_ptr<Group>> groups_;
+  // The first key and domain of each group, for the first steps of a search by key.
+  std::vector<std::uint64_t> group_first_keys_;
+  std::vector<std::uint32_t> group_domains_;
+
+  // The Fenwick tree over the group totals (1-based), rebuilt when a lookup by position
+  // finds it out of date: searches by key never need it.
+  mutable std::vector<std::int32_t> tree_;
+  mutable bool tree_valid_ = false;
+  mutable std::int32_t tree_step_ = 0;  // the highest power of two not above the group count
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_REGISTRY_NODE_SEQUENCE_H_

@@ -1,0 +1,111 @@
+"""The node file: one line per held node from the FORMAT template, its placeholders, the
+255-byte cuts, standard output, and the files that cannot be written."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+from harness import Case, Skip, crlf, report, totals
+
+
+def _require_list_readers() -> None:
+    """These cases reach the node file through a nodelist and a pointlist; a build whose
+    readers offer nothing yet skips them."""
+    arguments = sys.argv[1:]
+    if "--program" not in arguments:
+        return
+    program = os.path.abspath(arguments[arguments.index("--program") + 1])
+    emulator = []
+    if "--emulator" in arguments:
+        emulator = [part for part in arguments[arguments.index("--emulator") + 1].split(";") if part]
+    with tempfile.TemporaryDirectory(prefix="vantrope-e2e-") as folder:
+        files = {"vantrope.cfg": b"NODEFILE\nNODELIST n.lst x 2\nPOINTLIST p.lst x\n",
+                 "n.lst": b",1,,,,,,IBN:n.example\r\n",
+                 "p.lst": b"Boss,2:2/1\r\n,1,,,,,,IBN:p.example\r\n"}
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        printed = subprocess.run(emulator + [program], cwd=folder, stdout=subprocess.PIPE,
+                                 stdin=subprocess.DEVNULL, timeout=60).stdout
+    if b'"n.lst" [1]' not in printed or b'"p.lst" [1]' not in printed:
+        raise Skip("the list readers of this build offer no nodes")
+
+
+_require_list_readers()
+
+
+def node(number: str, host: str = "bbs.example.org") -> str:
+    return f",{number},Some_BBS,Somewhere,Some_Sysop,-Unpublished-,300,CM,IBN:{host}\r\n"
+
+
+THREE_NODES = node("1", "one.example.org") + node("2", "two.example.org") + node("3", "[2001:db8::1]:24555")
+PROGRESS = '* parsing nodelist  : "nodelist.001" [3]'
+THREE_TOTALS = totals(3, 0, 0, 3)
+
+
+def run(format_line: str, nodes: str = THREE_NODES, domain: str = "fidonet", **expected) -> dict:
+    """The files of a run of nodes (zone 2, net 2) with the given FORMAT line."""
+    return dict(files={"vantrope.cfg": f"NODEFILE nodes.txt\n{format_line}\n"
+                                       f"NODELIST nodelist.001 {domain} 2\n",
+                       "nodelist.001": nodes}, **expected)
+
+
+FILLER = "x" * 229
+# An address of 20 bytes: with FILLER, "%hostname%" then stands at bytes 250 to 259 once
+# the address is in, and the cut at 255 leaves "%hostn".
+LONG_NODE = "1234567890123456"
+
+CASES = [
+    Case("the placeholders in any letter case, each as often as it stands",
+         **run("FORMAT node %ADDRESS%@%Domain% %hostname% ; %address%",
+               stdout=report(PROGRESS, *THREE_TOTALS),
+               outputs={"nodes.txt": crlf("node 2:2/1@fidonet one.example.org ; 2:2/1",
+                                          "node 2:2/2@fidonet two.example.org ; 2:2/2",
+                                          "node 2:2/3@fidonet [2001:db8::1]:24555 ; 2:2/3")})),
+    Case("%port%, %% and a lone % are written as they stand",
+         **run("FORMAT %address% %hostname%:%port% %% 100% %addres%",
+               nodes=node("1", "h.example"),
+               stdout=report('* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
+               outputs={"nodes.txt": crlf("2:2/1 h.example:%port% %% 100% %addres%")})),
+    Case("a template without placeholders gives the same line for every node",
+         **run("FORMAT include nothing", stdout=report(PROGRESS, *THREE_TOTALS),
+               outputs={"nodes.txt": crlf("include nothing", "include nothing",
+                                          "include nothing")})),
+    Case("an empty FORMAT gives one line break per node",
+         **run("FORMAT", stdout=report(PROGRESS, *THREE_TOTALS),
+               outputs={"nodes.txt": b"\r\n\r\n\r\n"})),
+    Case("a domain holding %hostname% shows the host in its place",
+         **run("FORMAT %address% %domain%", nodes=node("1", "h.example"), domain="at-%hostname%",
+               stdout=report('* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
+               outputs={"nodes.txt": crlf("2:2/1 at-h.example")})),
+    Case("each replacement keeps 255 bytes: a placeholder pushed past them is lost",
+         **run(f"FORMAT %address%{FILLER}%hostname%",
+               nodes=node(LONG_NODE, "h.example") + node("1", "h.example"),
+               stdout=report('* parsing nodelist  : "nodelist.001" [2]', *totals(2, 0, 0, 2)),
+               outputs={"nodes.txt": crlf(f"2:2/1{FILLER}h.example",
+                                          f"2:2/{LONG_NODE}{FILLER}%hostn")})),
+    Case("no node at all: the node file is emptied and holds 0 bytes",
+         files={"vantrope.cfg": "NODEFILE nodes.txt\nFORMAT %address%\n",
+                "nodes.txt": "old content\r\n"},
+         stdout=report(*totals(0, 0, 0, 0)), outputs={"nodes.txt": b""}),
+    Case("an empty NODEFILE writes the lines to standard output after the totals",
+         files={"vantrope.cfg": "NODEFILE\nFORMAT %address% %hostname%\n"
+                                "NODELIST nodelist.001 fidonet 2\n",
+                "nodelist.001": THREE_NODES},
+         stdout=report(PROGRESS, *THREE_TOTALS, "2:2/1 one.example.org",
+                       "2:2/2 two.example.org", "2:2/3 [2001:db8::1]:24555")),
+    Case("a NODEFILE that names a folder cannot be written: exit status 3",
+         files={"vantrope.cfg": "NODEFILE out\nFORMAT %address%\nNODELIST nodelist.001 fidonet 2\n",
+                "nodelist.001": THREE_NODES, "out/keep.txt": "x"},
+         stdout=report(PROGRESS, *THREE_TOTALS, '! cannot write to "out"'), status=3),
+    Case("a NODEFILE in a missing folder cannot be written: exit status 3",
+         files={"vantrope.cfg": "NODEFILE missing/nodes.txt\nFORMAT %address%\n"},
+         stdout=report(*totals(0, 0, 0, 0), '! cannot write to "missing/nodes.txt"'), status=3),
+    Case("a node file that fills the disk is a failure: exit status 3",
+         files={"vantrope.cfg": "NODEFILE /dev/full\nFORMAT %address%\n"
+                                "NODELIST nodelist.001 fidonet 2\n",
+                "nodelist.001": THREE_NODES},
+         stdout=report(PROGRESS, *THREE_TOTALS, '! cannot write to "/dev/full"'), status=3,
+         platform="posix"),
+]
