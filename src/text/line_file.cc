@@ -17,6 +17,28 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
   return table;
 }();
 
+// The first CR, LF or SUB in [next, limit), or limit. Eight bytes at a time while none of
+// them can be one: a line is mostly ordinary bytes.
+const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  while (limit - next >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, next, sizeof word);
+    const std::uint64_t cr = word ^ (kOnes * kCarriageReturn);
+    const std::uint64_t lf = word ^ (kOnes * kLineFeed);
+    const std::uint64_t sub = word ^ (kOnes * kEndOfFile);
+    // Nonzero exactly when one of the three has a zero byte.
+    const std::uint64_t zero_bytes =
+        ((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf) | ((sub - kOnes) & ~sub);
+    if (zero_bytes & kHighs) break;
+    next += 8;
+  }
+  while (next < limit && !kEndsCopy[*next])
+    ++next;
+  return next;
+}
+
 }  // namespace
 
 LineFile::LineFile() = default;
@@ -95,8 +117,7 @@ Str255 LineFile::ReadLine() {
     const unsigned char* bytes = buffer_.get();
     const long room = Str255::kCapacity - line.Length();
     const long limit = end_ - start_ < room ? end_ : start_ + room;
-    long stop = start_;
-    while (stop < limit && !kEndsCopy[bytes[stop]]) ++stop;
+    const long stop = FindCopyEnd(bytes + start_, bytes + limit) - bytes;
     line.AppendBytes(bytes + start_, static_cast<std::size_t>(stop - start_));
     start_ = stop;
     if (start_ < end_ || line.Length() == Str255::kCapacity) break;

@@ -5,24 +5,10 @@
 
 namespace vantrope {
 
-Str255::Str255(const char* c_string) {
-  const std::size_t count = std::strlen(c_string);
-  length_ = static_cast<std::uint8_t>(std::min<std::size_t>(count, kCapacity));
-  std::memcpy(bytes_, c_string, length_);
-}
-
 Str255 Str255::FromBytes(const void* bytes, std::size_t count) {
   Str255 text;
   text.AppendBytes(bytes, count);
   return text;
-}
-
-void Str255::AppendBytes(const void* bytes, std::size_t count) {
-  const std::size_t room = static_cast<std::size_t>(kCapacity - length_);
-  const std::size_t taken = std::min(count, room);
-  if (taken == 0) return;
-  std::memcpy(bytes_ + length_, bytes, taken);
-  length_ = static_cast<std::uint8_t>(length_ + taken);
 }
 
 Str255 operator+(const Str255& a, const Str255& b) {
@@ -44,11 +30,15 @@ int Find(const Str255& needle, const Str255& text) {
   const int n = needle.Length();
   const int t = text.Length();
   if (n == 0 || n > t) return 0;
-  const unsigned char first = needle.At(1);
-  for (int i = 0; i + n <= t; ++i) {
-    if (text.Bytes()[i] == first && std::memcmp(text.Bytes() + i, needle.Bytes(), n) == 0) {
-      return i + 1;
-    }
+  // Texts are short: a plain scan beats calling into the C library for each candidate.
+  const unsigned char* bytes = text.Bytes();
+  const unsigned char* pattern = needle.Bytes();
+  for (int i = 0; i <= t - n; ++i) {
+    if (bytes[i] != pattern[0]) continue;
+    int k = 1;
+    while (k < n && bytes[i + k] == pattern[k])
+      ++k;
+    if (k == n) return i + 1;
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,10 @@ class Str255 {
   Str255() = default;
   // From a NUL-terminated literal or C string (cut at 255 bytes). Implicit, so that
   // constants read naturally: Find("IBN", flags).
-  Str255(const char* c_string);  // NOLINT(google-explicit-constructor)
+  Str255(const char* c_string)  // NOLINT(google-explicit-constructor)
+  {
+    AppendBytes(c_string, std::char_traits<char>::length(c_string));
+  }
 
   static Str255 FromBytes(const void* bytes, std::size_t count);
   static Str255 FromView(std::string_view view) { return FromBytes(view.data(), view.size()); }
@@ -43,7 +47,13 @@ class Str255 {
 
   // Appends, keeping the first 255 bytes of the result.
   void Append(const Str255& tail) { AppendBytes(tail.bytes_, tail.length_); }
-  void AppendBytes(const void* bytes, std::size_t count);
+  void AppendBytes(const void* bytes, std::size_t count) {
+    const std::size_t room = static_cast<std::size_t>(kCapacity - length_);
+    const std::size_t taken = count < room ? count : room;
+    if (taken == 0) return;
+    std::memcpy(bytes_ + length_, bytes, taken);
+    length_ = static_cast<std::uint8_t>(length_ + taken);
+  }
   void AppendByte(unsigned char byte) {
     if (length_ < kCapacity) bytes_[length_++] = byte;
   }

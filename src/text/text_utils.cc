@@ -1,5 +1,7 @@
 #include "text/text_utils.h"
 
+#include <cstring>
+
 namespace vantrope {
 namespace {
 
@@ -18,7 +20,8 @@ Str255 UpcaseText(const Str255& text) {
 void UpcaseText(const Str255& source, Str255& destination) {
   if (&destination != &source) destination = source;
   for (int i = 1; i <= destination.Length(); ++i) {
-    destination.Set(i, UpcaseByte(destination.At(i)));
+    const unsigned char byte = destination.At(i);
+    if (byte >= 'a' && byte <= 'z') destination.Set(i, UpcaseByte(byte));
   }
 }
 
@@ -46,35 +49,43 @@ bool AllCharsIn(const Str255& text, const CharClass& members) {
 
 void ReplaceAllNoCaseInPlace(Str255& text, const Str255& search, const Str255& replacement) {
   const int search_length = search.Length();
-  if (search_length == 0 || search_length > text.Length()) return;
-  const Str255 upper_text = UpcaseText(text);
-  const Str255 upper_search = UpcaseText(search);
-  // Built from the original text piece by piece; the result keeps its first 255 bytes, so
-  // an occurrence that lands beyond them is cut away with the rest.
+  const int text_length = text.Length();
+  if (search_length == 0 || search_length > text_length) return;
+  unsigned char upper_search[Str255::kCapacity];
+  for (int k = 0; k < search_length; ++k)
+    upper_search[k] = UpcaseByte(search.Bytes()[k]);
+  // The text is compared byte by byte in upper case, as its upper-cased copy would be;
+  // the result is built from the original text piece by piece and keeps its first 255
+  // bytes, so an occurrence that lands beyond them is cut away with the rest.
+  const unsigned char* bytes = text.Bytes();
   Str255 result;
   int copied_up_to = 0;  // bytes of text (0-based count) already handled
-  int scan = 0;
-  const unsigned char* upper = upper_text.Bytes();
-  while (scan + search_length <= upper_text.Length()) {
-    bool match = true;
-    for (int k = 0; k < search_length; ++k) {
-      if (upper[scan + k] != upper_search.Bytes()[k]) {
-        match = false;
-        break;
-      }
+  bool found = false;
+  const unsigned char first = upper_search[0];
+  const bool first_is_letter = first >= 'A' && first <= 'Z';
+  for (int scan = 0; scan + search_length <= text_length;) {
+    if (!first_is_letter) {
+      // Only that very byte can start an occurrence ("%" of a placeholder, say).
+      const void* hit = std::memchr(
+          bytes + scan, first, static_cast<std::size_t>(text_length - search_length - scan + 1));
+      if (hit == nullptr) break;
+      scan = static_cast<int>(static_cast<const unsigned char*>(hit) - bytes);
     }
-    if (!match) {
+    int k = 0;
+    while (k < search_length && UpcaseByte(bytes[scan + k]) == upper_search[k])
+      ++k;
+    if (k < search_length) {
       ++scan;
       continue;
     }
-    result.AppendBytes(text.Bytes() + copied_up_to, static_cast<std::size_t>(scan - copied_up_to));
+    found = true;
+    result.AppendBytes(bytes + copied_up_to, static_cast<std::size_t>(scan - copied_up_to));
     result.Append(replacement);
     scan += search_length;
     copied_up_to = scan;
   }
-  if (copied_up_to == 0) return;  // nothing found
-  result.AppendBytes(text.Bytes() + copied_up_to,
-                     static_cast<std::size_t>(text.Length() - copied_up_to));
+  if (!found) return;
+  result.AppendBytes(bytes + copied_up_to, static_cast<std::size_t>(text_length - copied_up_to));
   text = result;
 }
 
@@ -100,26 +111,22 @@ bool HasWildcards(const Str255& text) {
 }
 
 Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool single) {
-  int start = 1;  // position of the field's first byte
-  if (index > 0) {
-    int met = 0;
-    int position = 1;
-    for (; position <= text.Length(); ++position) {
-      if (text.At(position) == delimiter && ++met == index) break;
-    }
-    if (met < index) return Str255();
-    start = position + 1;
+  const unsigned char* field = text.Bytes();
+  const unsigned char* const end = field + text.Length();
+  for (int met = 0; met < index; ++met) {
+    while (field < end && *field != delimiter)
+      ++field;
+    if (field == end) return Str255();
+    ++field;
   }
-  int end = text.Length();  // position of the field's last byte
+  const unsigned char* field_end = field;
   if (single) {
-    for (int position = start; position <= text.Length(); ++position) {
-      if (text.At(position) == delimiter) {
-        end = position - 1;
-        break;
-      }
-    }
+    while (field_end < end && *field_end != delimiter)
+      ++field_end;
+  } else {
+    field_end = end;
   }
-  return SubText(text, start, end - start + 1);
+  return Str255::FromBytes(field, static_cast<std::size_t>(field_end - field));
 }
 
 }  // namespace vantrope
