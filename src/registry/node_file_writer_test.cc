@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace vantrope {
 namespace {
 
@@ -62,7 +64,12 @@ class NodeFileWriterTest : public ::testing::Test {
     ASSERT_TRUE(console_.CreateForWriting(Str255::FromView(console_path_.string())));
     settings_.FORMAT = "%address% %domain% %hostname%";
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override {
+    // Windows refuses to remove a file that is still open.
+    console_.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
 
   void Offer(const char* address, const char* domain, const char* host) {
     registry_.OfferNode(address, domain, host);
@@ -147,6 +154,10 @@ TEST_F(NodeFileWriterTest, WriteFailureAfterCreationIsReported) {
 }
 
 TEST_F(NodeFileWriterTest, EmptyNodeFileNameWritesToStandardOutput) {
+  if (platform::DirectorySeparator() == '\\') {
+    GTEST_SKIP() << "captured output is read back in text mode on Windows, which folds CR LF; "
+                    "the end-to-end cases check the bytes there";
+  }
   Offer("1:1/1", "d", "h");
   Offer("1:1/2", "d", "h");
   ::testing::internal::CaptureStdout();

@@ -1,38 +1,7 @@
 """The node file: one line per held node from the FORMAT template, its placeholders, the
 255-byte cuts, standard output, and the files that cannot be written."""
 
-import os
-import subprocess
-import sys
-import tempfile
-
-from harness import Case, Skip, crlf, report, totals
-
-
-def _require_list_readers() -> None:
-    """These cases reach the node file through a nodelist and a pointlist; a build whose
-    readers offer nothing yet skips them."""
-    arguments = sys.argv[1:]
-    if "--program" not in arguments:
-        return
-    program = os.path.abspath(arguments[arguments.index("--program") + 1])
-    emulator = []
-    if "--emulator" in arguments:
-        emulator = [part for part in arguments[arguments.index("--emulator") + 1].split(";") if part]
-    with tempfile.TemporaryDirectory(prefix="vantrope-e2e-") as folder:
-        files = {"vantrope.cfg": b"NODEFILE\nNODELIST n.lst x 2\nPOINTLIST p.lst x\n",
-                 "n.lst": b",1,,,,,,IBN:n.example\r\n",
-                 "p.lst": b"Boss,2:2/1\r\n,1,,,,,,IBN:p.example\r\n"}
-        for name, content in files.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(content)
-        printed = subprocess.run(emulator + [program], cwd=folder, stdout=subprocess.PIPE,
-                                 stdin=subprocess.DEVNULL, timeout=60).stdout
-    if b'"n.lst" [1]' not in printed or b'"p.lst" [1]' not in printed:
-        raise Skip("the list readers of this build offer no nodes")
-
-
-_require_list_readers()
+from harness import Case, crlf, report, totals
 
 
 def node(number: str, host: str = "bbs.example.org") -> str:
