@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!settings.NODELISTPATH.Empty()) {
     Require(settings.NODELISTPATH.Last() == vantrope::platform::DirectorySeparator(),
             "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
-    std::string_view path_value = settings.NODELISTPATH.View();
-    path_value.remove_suffix(1);
-    RequireValue(path_value, false);
+    RequireValue(settings.NODELISTPATH.View(), false);
   }
   for (const vantrope::SourceEntry& entry : configuration.sources.Entries()) {
     RequireValue(entry.FileName.View(), true);
