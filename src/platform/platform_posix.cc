@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -105,7 +106,11 @@ bool CloseFile(FileHandle handle) {
   return ::close(static_cast<int>(handle.value)) == 0;
 }
 
-void PrepareStandardOutput() {}
+void PrepareStandardOutput() {
+  // A console whose reader has gone (a pipe into a program that has ended) must fail its
+  // writes like any other file and let the run go on to the node file, not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 unsigned char DirectorySeparator() {
   return '/';

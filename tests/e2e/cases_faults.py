@@ -7,6 +7,7 @@ import os
 import random
 import shutil
 import subprocess
+import sys
 
 from harness import Case, Skip, crlf, report, totals
 
@@ -61,6 +62,17 @@ READ_ONLY_FOLDER = ["unshare", "-rm", "sh", "-c",
                     'mount --bind -o ro ro ro && exec "$0" "$@"']
 
 OLD_NODE_FILE = b"node 1:1/1@fidonet old.example -\r\n"
+
+# Runs the program with a standard output whose reader has gone, as under "| head -1" once
+# head has ended: every console write fails, and the run must go on to its node file.
+CONSOLE_READER_GONE = [sys.executable, "-c",
+                       "import os, subprocess, sys\n"
+                       "r, w = os.pipe()\n"
+                       "os.close(r)\n"
+                       "status = subprocess.run(sys.argv[1:], stdout=w).returncode\n"
+                       "sys.exit(status if status >= 0 else 128 - status)"]
+# Runs the program with a standard input it cannot read (open for writing only).
+UNREADABLE_STANDARD_INPUT = ["sh", "-c", 'exec "$0" "$@" 0>/dev/null']
 
 
 def garbage(size, seed, forbidden=b"\x1a"):
@@ -172,6 +184,12 @@ CASES = [
                    outputs={"ro/nodes.inc": OLD_NODE_FILE}, wrapper=READ_ONLY_FOLDER,
                    setup=_need_namespaces, platform="posix"),
 
+    Case("a console whose reader has gone does not stop the run before the node file",
+         files={"vantrope.cfg": config("NODEFILE out.txt", FORMAT, "NODELIST nodes.txt fidonet 2"),
+                "nodes.txt": NODES},
+         wrapper=CONSOLE_READER_GONE, stdout=b"", outputs={"out.txt": NODE_LINES},
+         platform="posix"),
+
     # The configuration file.
     Case("a configuration file that is a folder cannot be opened: status 2",
          args=["-c", "conf.d"], setup=_make_folder("conf.d"),
@@ -211,6 +229,16 @@ CASES = [
          outputs={"out.txt": crlf("2:250/1 n1.example", "2:250/1.7 p7.example",
                                   "2:250/1.8 p8.example", "2:250/2 n2.example",
                                   "2:250/3 n3.example")}),
+    Case("lists whose reads fail keep what was read and warn; the other lists are kept",
+         files={"vantrope.cfg": config("NODEFILE out.txt", FORMAT, "NODELIST /proc/self/mem x 2",
+                                       "NODELIST nodes.txt fidonet 2", "POINTLIST"),
+                "nodes.txt": NODES},
+         wrapper=UNREADABLE_STANDARD_INPUT, platform="posix",
+         stdout=report('* parsing nodelist  : "/proc/self/mem" [0]',
+                       '? cannot read "/proc/self/mem" to its end', PARSED,
+                       '* parsing pointlist : "" [0]', '? cannot read "" to its end',
+                       *totals(2, 0, 0, 2)),
+         outputs={"out.txt": NODE_LINES}),
     Case("a list of ten million empty lines is read to its last node",
          files={"vantrope.cfg": config("NODEFILE out.txt", "FORMAT %address% %hostname%",
                                        "NODELIST empty.ndl fidonet 2"),
