@@ -1,11 +1,12 @@
 """Faults that take a large input, generated while the program reads it from standard
-input (an empty list name with NODELISTPATH unset): a 1 GiB list read in flat memory, and
-the node registry filled to its capacity of 4,194,304 entries and one past it."""
+input (an empty list name with NODELISTPATH unset): a 1 GiB list read in flat memory, the
+node registry filled to its capacity of 4,194,304 entries and one past it, and memory
+running out."""
 
 import os
 import sys
 
-from harness import Case, crlf, report, totals
+from harness import Case, Skip, crlf, report, totals
 
 STREAM_INTO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream_into.py")
 CAPACITY = 4194304
@@ -37,6 +38,21 @@ def _check_full_registry(result):
     assert lines[-2] == b"1:64/65535 h.example", lines[-2]
 
 
+# Runs the program with 64 MiB of address space, too little for four million nodes. A
+# sanitized build cannot run under such a limit at all; it leaves a mark and is skipped.
+SHORT_OF_MEMORY = ["sh", "-c", 'if grep -q -a __asan_init "$0"; then : >sanitized; exit 0; fi; '
+                   'ulimit -v 65536 && exec "$0" "$@"']
+
+
+def _check_out_of_memory(result):
+    if os.path.exists(os.path.join(result.folder, "sanitized")):
+        raise Skip("a sanitized build cannot run with limited address space")
+    expected = report('* parsing nodelist  : ""', "! out of memory")
+    assert result.stdout == expected, result.stdout
+    assert result.status == 4, f"exit status {result.status}"
+    assert not os.path.exists(os.path.join(result.folder, "out.txt")), "out.txt was written"
+
+
 CASES = [
     Case("a 1 GiB list through standard input is read to its end in flat memory",
          files={"vantrope.cfg": CONFIG}, wrapper=stream("nodelist-gigabyte"),
@@ -53,4 +69,8 @@ CASES = [
          stdout=report(f'* parsing nodelist  : "" [{CAPACITY + 1}]',
                        *totals(CAPACITY + 1, 0, 1, CAPACITY)),
          check=_check_full_registry, timeout=1200),
+    Case("running out of memory ends the run with out of memory and status 4",
+         files={"vantrope.cfg": CONFIG},
+         wrapper=stream("ascending-nodes:4000000") + SHORT_OF_MEMORY,
+         status=None, check=_check_out_of_memory, timeout=1200, platform="posix"),
 ]
