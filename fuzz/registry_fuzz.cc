@@ -1,11 +1,13 @@
-// Fuzz target: exclusion patterns, then a sequence of offers, for the NodeRegistry. A
-// plain model (a vector kept in CompareNodes order by linear search) says what the
-// registry must hold. While every address part is a number in all addresses of a domain
-// or in none, the order is consistent and the registry must equal the model after every
-// offer; after that, each offer must still add at most one entry, drop only an offer
-// equal to a held entry, and the counters must add up.
+// Fuzz target: exclusion patterns, then a sequence of offers (single ones, and runs of
+// thousands of nodes of one net in ascending, descending or scattered order) for the
+// NodeRegistry. A plain model (a vector kept in CompareNodes order) says what the registry
+// must hold. While no address part holds a number in one address of a domain and a text
+// that is no number in another, the order is consistent and the registry must equal the
+// model; after that, each offer must still add at most one entry, drop only an offer equal
+// to a held entry, and the counters must add up.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,24 +100,146 @@ bool IsExcluded(const std::vector<std::string>& patterns, const std::string& add
   return false;
 }
 
-std::vector<Held> HeldEntries(const vantrope::NodeRegistry& registry) {
-  std::vector<Held> entries;
-  registry.Walk([&](const vantrope::NodeEntry& entry) {
-    entries.push_back(
-        {entry.Domain.ToStr255(), entry.Address.ToStr255(), entry.Hostname.ToStr255()});
-  });
-  return entries;
-}
-
-// Which address parts (zone, net, node, point) are numbers.
-std::array<bool, 4> NumberParts(const Str255& address) {
-  const vantrope::AddressParts parts = vantrope::SplitAddress(address);
-  return {vantrope::ParseInteger(parts.zone).Ok(), vantrope::ParseInteger(parts.net).Ok(),
-          vantrope::ParseInteger(parts.node).Ok(), vantrope::ParseInteger(parts.point).Ok()};
-}
-
 bool Same(const Held& a, const Held& b) {
   return a.domain == b.domain && a.address == b.address && a.host == b.host;
+}
+
+// What each address part (zone, net, node, point) holds. An empty part sorts before every
+// other and numbers sort among themselves, so only a number and a text that is no number in
+// the same part of one domain can make the order inconsistent.
+enum class PartKind { kEmpty, kNumber, kText };
+
+std::array<PartKind, 4> PartKinds(const Str255& address) {
+  const vantrope::AddressParts parts = vantrope::SplitAddress(address);
+  std::array<PartKind, 4> kinds;
+  const Str255* texts[4] = {&parts.zone, &parts.net, &parts.node, &parts.point};
+  for (int i = 0; i < 4; ++i) {
+    kinds[i] = texts[i]->Empty()                        ? PartKind::kEmpty
+               : vantrope::ParseInteger(*texts[i]).Ok() ? PartKind::kNumber
+                                                        : PartKind::kText;
+  }
+  return kinds;
+}
+
+// Up to this many held entries the registry is compared with the model after every offer;
+// beyond it after every run of offers and at the end.
+constexpr std::size_t kCompareEveryOfferUpTo = 256;
+
+class RegistryRun {
+ public:
+  RegistryRun(const vantrope::ExcludeList& excludes, const std::vector<std::string>& patterns)
+      : registry_(excludes), patterns_(patterns) {}
+
+  void Offer(const Held& offer) {
+    const std::int32_t count_before = registry_.EntryCount();
+    registry_.OfferNode(offer.address, offer.domain, offer.host);
+    registry_.AddToTotalNodes(1);
+    ++offers_;
+
+    if (IsExcluded(patterns_, offer.address.ToString())) {
+      ++excluded_;
+      Require(registry_.EntryCount() == count_before, "an excluded offer adds nothing",
+              offer.address.View());
+      Require(registry_.ExcludedNodes() == excluded_, "every excluded offer is counted",
+              offer.address.View());
+      return;
+    }
+    Require(registry_.ExcludedNodes() == excluded_, "only excluded offers are counted as such",
+            offer.address.View());
+    NoteKinds(offer);
+
+    const std::int32_t added = registry_.EntryCount() - count_before;
+    if (consistent_) {
+      const auto place = std::lower_bound(model_.begin(), model_.end(), offer, Less);
+      const bool found = place != model_.end() && !Less(offer, *place);
+      if (!found) model_.insert(place, offer);
+      Require(added == (found ? 0 : 1), "an offer is held unless an equal node is held",
+              offer.address.View());
+      if (model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
+    } else {
+      Require(added == 0 || added == 1, "an offer adds at most one entry", offer.address.View());
+      if (static_cast<std::size_t>(registry_.EntryCount()) > kCompareEveryOfferUpTo) return;
+      bool met_equal = false;
+      bool holds_offer = false;
+      for (const Held& entry : HeldEntries()) {
+        met_equal |= CompareNodes(entry.domain, entry.address, offer.domain, offer.address) == 0;
+        holds_offer |= Same(entry, offer);
+      }
+      Require(added == 1 ? holds_offer : met_equal,
+              "an offer is either held or dropped for an equal entry", offer.address.View());
+    }
+  }
+
+  void CompareWithModel() {
+    if (!consistent_) return;
+    const std::vector<Held> held = HeldEntries();
+    bool equal = held.size() == model_.size();
+    for (std::size_t i = 0; equal && i < held.size(); ++i)
+      equal = Same(held[i], model_[i]);
+    Require(equal, "the registry holds the first offer of every node, in CompareNodes order");
+  }
+
+  void Finish() {
+    CompareWithModel();
+    Require(registry_.TotalNodes() == offers_, "every offer is counted");
+    Require(registry_.EntryCount() + registry_.ExcludedNodes() <= registry_.TotalNodes(),
+            "held, excluded and duplicate offers add up to the total");
+    registry_.Release();
+    Require(registry_.ExcludedNodes() == excluded_, "the counters stay readable after the release");
+  }
+
+ private:
+  static bool Less(const Held& a, const Held& b) {
+    return CompareNodes(a.domain, a.address, b.domain, b.address) < 0;
+  }
+
+  void NoteKinds(const Held& offer) {
+    std::array<bool, 8>& seen = kinds_by_domain_[offer.domain.ToString()];
+    const std::array<PartKind, 4> kinds = PartKinds(offer.address);
+    for (int i = 0; i < 4; ++i) {
+      if (kinds[i] == PartKind::kNumber) seen[2 * i] = true;
+      if (kinds[i] == PartKind::kText) seen[2 * i + 1] = true;
+      if (seen[2 * i] && seen[2 * i + 1]) consistent_ = false;
+    }
+  }
+
+  std::vector<Held> HeldEntries() const {
+    std::vector<Held> entries;
+    registry_.Walk([&](const vantrope::NodeEntry& entry) {
+      entries.push_back(
+          {entry.Domain.ToStr255(), entry.Address.ToStr255(), entry.Hostname.ToStr255()});
+    });
+    return entries;
+  }
+
+  vantrope::NodeRegistry registry_;
+  const std::vector<std::string>& patterns_;
+  std::vector<Held> model_;  // in CompareNodes order, first offers only
+  // Per domain, per part: a number seen (even index), a text that is no number seen (odd).
+  std::map<std::string, std::array<bool, 8>> kinds_by_domain_;
+  bool consistent_ = true;
+  std::int32_t offers_ = 0;
+  std::int32_t excluded_ = 0;
+};
+
+// A run of up to 8192 nodes or points of one net, in ascending, descending or scattered
+// order: enough entries to cross whatever blocks the storage is made of.
+void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
+  const int count = 1 + input.ConsumeIntegral<std::uint16_t>() % 8192;
+  const std::uint8_t order = input.ConsumeIntegral<std::uint8_t>();
+  const Str255 domain = kDomains[order % 4];
+  const std::string net = std::to_string(1 + (order >> 2) % 4) + ":" +
+                          std::to_string(input.ConsumeIntegral<std::uint8_t>()) + "/";
+  const bool points = order & 64;
+  for (int i = 0; i < count; ++i) {
+    int number = i;
+    if (order & 16) number = count - 1 - i;
+    if (order & 32) number = static_cast<int>((static_cast<long>(i) * 7919) % count);
+    const std::string address =
+        points ? net + "5." + std::to_string(number) : net + std::to_string(number);
+    run.Offer({domain, Str255::FromView(address), "run.example"});
+  }
+  run.CompareWithModel();
 }
 
 }  // namespace
@@ -130,69 +254,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     excludes.Append(Str255::FromView(patterns.back()));
   }
 
-  vantrope::NodeRegistry registry(excludes);
-  std::vector<Held> model;
-  std::map<std::string, std::array<bool, 4>> number_parts_by_domain;
-  bool consistent = true;
-  std::int32_t offers = 0;
-  std::int32_t excluded = 0;
+  RegistryRun run(excludes, patterns);
   while (input.remaining_bytes() > 0) {
-    const std::uint8_t domain_choice = input.ConsumeIntegral<std::uint8_t>();
-    const Held offer{kDomains[domain_choice % 4], Str255::FromView(TakeAddress(input, false)),
-                     Str255::FromView(input.ConsumeRandomLengthString(20))};
-    const std::int32_t count_before = registry.EntryCount();
-    registry.OfferNode(offer.address, offer.domain, offer.host);
-    registry.AddToTotalNodes(1);
-    ++offers;
-
-    if (IsExcluded(patterns, offer.address.ToString())) {
-      ++excluded;
-      Require(registry.EntryCount() == count_before, "an excluded offer adds nothing",
-              offer.address.View());
-      Require(registry.ExcludedNodes() == excluded, "every excluded offer is counted",
-              offer.address.View());
+    const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
+    if (choice >= 248) {
+      OfferRun(input, run);
       continue;
     }
-    Require(registry.ExcludedNodes() == excluded, "only excluded offers are counted as such",
-            offer.address.View());
-
-    const auto [known, inserted] =
-        number_parts_by_domain.emplace(offer.domain.ToString(), NumberParts(offer.address));
-    if (!inserted && known->second != NumberParts(offer.address)) consistent = false;
-
-    const std::vector<Held> held = HeldEntries(registry);
-    if (consistent) {
-      std::size_t place = 0;
-      bool found = false;
-      for (; place < model.size(); ++place) {
-        const int c =
-            CompareNodes(model[place].domain, model[place].address, offer.domain, offer.address);
-        if (c == 0) found = true;
-        if (c >= 0) break;
-      }
-      if (!found) model.insert(model.begin() + static_cast<std::ptrdiff_t>(place), offer);
-      bool equal = held.size() == model.size();
-      for (std::size_t i = 0; equal && i < held.size(); ++i)
-        equal = Same(held[i], model[i]);
-      Require(equal, "the registry holds the first offer of every node, in CompareNodes order",
-              offer.address.View());
-    } else {
-      const std::int32_t added = registry.EntryCount() - count_before;
-      Require(added == 0 || added == 1, "an offer adds at most one entry", offer.address.View());
-      bool met_equal = false;
-      bool holds_offer = false;
-      for (const Held& entry : held) {
-        met_equal |= CompareNodes(entry.domain, entry.address, offer.domain, offer.address) == 0;
-        holds_offer |= Same(entry, offer);
-      }
-      Require(added == 1 ? holds_offer : met_equal,
-              "an offer is either held or dropped for an equal entry", offer.address.View());
-    }
+    run.Offer({kDomains[choice % 4], Str255::FromView(TakeAddress(input, false)),
+               Str255::FromView(input.ConsumeRandomLengthString(20))});
   }
-  Require(registry.TotalNodes() == offers, "every offer is counted");
-  Require(registry.EntryCount() + registry.ExcludedNodes() <= registry.TotalNodes(),
-          "held, excluded and duplicate offers add up to the total");
-  registry.Release();
-  Require(registry.ExcludedNodes() == excluded, "the counters stay readable after the release");
+  run.Finish();
   return 0;
 }

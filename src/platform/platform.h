@@ -43,8 +43,7 @@ long ReadBytesAt(FileHandle handle, std::uint64_t offset, void* buffer, long cap
 // which for a written file means data may be lost.
 bool CloseFile(FileHandle handle);
 
-// Puts standard output into binary mode, so that each line ends in exactly one CR LF, and
-// makes a write to a pipe without a reader fail like any write instead of ending the process.
+// Puts standard output into binary mode, so that each line ends in exactly one CR LF.
 void PrepareStandardOutput();
 
 // The byte NODELISTPATH receives when it does not end in one: "\" on Windows, "/" on POSIX.

@@ -107,9 +107,9 @@ bool CloseFile(FileHandle handle) {
 }
 
 void PrepareStandardOutput() {
-  // A console whose reader has gone (a pipe into a program that has ended) must fail its
-  // writes like any other file and let the run go on to the node file, not end the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A reader of standard output that has gone away (a pipe closed early) must not end the
+  // run: a write to it then fails and loses its bytes like any other failed write.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 unsigned char DirectorySeparator() {
