@@ -92,6 +92,9 @@ class Case:
     check: Optional[Callable[[Result], None]] = None
     # Extra environment variables for the run.
     env: Dict[str, str] = field(default_factory=dict)
+    # A command the program runs under (a namespace, a stream generator): its words come
+    # before the program's path and arguments.
+    wrapper: List[str] = field(default_factory=list)
     # Where the case applies: "all", "posix" or "windows".
     platform: str = "all"
     # Seconds before the run counts as hung.

@@ -45,7 +45,7 @@ def run_case(case, program, emulator, platform):
             os.utime(os.path.join(folder, name), (seconds, seconds))
         if case.setup:
             release = case.setup(folder)
-        command = list(emulator) + [program] + list(case.args)
+        command = list(case.wrapper) + list(emulator) + [program] + list(case.args)
         env = dict(os.environ)
         env.update(case.env)
         completed = subprocess.run(command, cwd=folder, env=env,

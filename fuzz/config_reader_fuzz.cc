@@ -1,0 +1,80 @@
+// Fuzz target: the input as a configuration file for ReadConfiguration. A file that can
+// be read is always accepted; no value holds a line break, a SUB or a "#"; one-word values
+// hold no blank and the others neither begin nor end with one; NODELISTPATH ends in the
+// separator; the console shows nothing but unknown-keyword lines.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_reader.h"
+#include "config/configuration.h"
+#include "fuzz_support.h"
+#include "platform/platform.h"
+#include "text/line_file.h"
+#include "text/str255.h"
+
+namespace {
+
+using vantrope::fuzz::Require;
+
+void RequireValue(std::string_view value, bool one_word) {
+  Require(value.find_first_of(std::string_view("\r\n\x1a#", 4)) == std::string_view::npos,
+          "a value holds no line break, SUB or \"#\"", value);
+  if (one_word) {
+    Require(value.find(' ') == std::string_view::npos, "a one-word value holds no blank", value);
+  } else if (!value.empty()) {
+    Require(value.front() != ' ' && value.back() != ' ',
+            "a value neither begins nor ends with a blank", value);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& folder = vantrope::fuzz::ScratchFolder();
+  const std::string path = folder + "vantrope.cfg";
+  vantrope::fuzz::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
+
+  vantrope::LineFile console;
+  Require(console.CreateForWriting(vantrope::Str255::FromView(folder + "console")),
+          "the console file can be created");
+  vantrope::Configuration configuration;
+  vantrope::ResetConfiguration(configuration);
+  Require(vantrope::ReadConfiguration(vantrope::Str255::FromView(path), configuration, console),
+          "a configuration file that can be read is accepted");
+  Require(console.Close(), "the console file is complete");
+
+  const vantrope::Settings& settings = configuration.settings;
+  RequireValue(settings.FORMAT.View(), false);
+  RequireValue(settings.NODEFILE.View(), false);
+  if (!settings.NODELISTPATH.Empty()) {
+    Require(settings.NODELISTPATH.Last() == vantrope::platform::DirectorySeparator(),
+            "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
+    RequireValue(settings.NODELISTPATH.View(), false);
+  }
+  for (const vantrope::SourceEntry& entry : configuration.sources.Entries()) {
+    RequireValue(entry.FileName.View(), true);
+    RequireValue(entry.Domain.View(), entry.IsNodelist());
+    if (entry.IsNodelist()) RequireValue(entry.DefaultZone->View(), false);
+  }
+  for (const vantrope::OwnedText& pattern : configuration.excludes.Patterns())
+    RequireValue(pattern.View(), false);
+
+  std::vector<std::string> lines;
+  const std::string console_text = vantrope::fuzz::ReadWholeFile(folder + "console");
+  Require(vantrope::fuzz::SplitNodeFile(console_text, &lines),
+          "the console is made of CR LF ended lines", console_text);
+  constexpr std::string_view kUnknown = "? unknown configuration keyword: ";
+  for (const std::string& line : lines) {
+    Require(line.size() <= 255 && line.size() > kUnknown.size() &&
+                std::string_view(line).substr(0, kUnknown.size()) == kUnknown,
+            "the console shows only unknown keywords", line);
+    const std::string_view keyword = std::string_view(line).substr(kUnknown.size());
+    for (char c : keyword)
+      Require(c != ' ' && !(c >= 'a' && c <= 'z'), "an unknown keyword is shown upper-cased", line);
+  }
+  vantrope::ReleaseConfiguration(configuration);
+  return 0;
+}

@@ -1,0 +1,151 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+namespace vantrope::fuzz {
+namespace {
+
+std::string Escaped(std::string_view text) {
+  std::string result;
+  for (unsigned char byte : text) {
+    if (byte >= 32 && byte < 127 && byte != '\\') {
+      result += static_cast<char>(byte);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      result += code;
+    }
+  }
+  return result;
+}
+
+std::string* scratch_folder = nullptr;
+
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  if (scratch_folder != nullptr) std::filesystem::remove_all(*scratch_folder, ignored);
+}
+
+}  // namespace
+
+void Require(bool condition, const char* property, std::string_view text) {
+  if (condition) return;
+  std::fprintf(stderr, "\n*** property broken: %s\n*** text: \"%s\"\n", property,
+               Escaped(text).c_str());
+  std::abort();
+}
+
+const std::string& ScratchFolder() {
+  if (scratch_folder != nullptr) return *scratch_folder;
+  std::error_code error;
+  std::filesystem::path base = "/dev/shm";
+  if (!std::filesystem::is_directory(base, error)) base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (;;) {
+    const std::filesystem::path folder =
+        base / ("vantrope-fuzz-" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(folder, error)) {
+      scratch_folder = new std::string(folder.string() + "/");
+      std::atexit(RemoveScratchFolder);
+      return *scratch_folder;
+    }
+    Require(!error, "the scratch folder can be created", folder.string());
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  Require(static_cast<bool>(file), "a scratch file can be written", path);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  Require(static_cast<bool>(file), "a scratch file can be read", path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool HasBlankOrControlByte(std::string_view text) {
+  for (unsigned char byte : text) {
+    if (byte < 33 || byte == 127) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ReferenceLines(std::string_view input) {
+  constexpr char kCr = 13, kLf = 10, kSub = 26;
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  const std::size_t end = input.size();
+  while (at < end && input[at] != kSub) {
+    std::string line;
+    while (at < end && line.size() < 255 && input[at] != kCr && input[at] != kLf &&
+           input[at] != kSub) {
+      line += input[at++];
+    }
+    // Skip the rest of the line and one line break; a SUB stops the skipping in front of it.
+    while (at < end && input[at] != kSub) {
+      const char byte = input[at++];
+      if (byte == kLf) break;
+      if (byte == kCr) {
+        if (at < end && input[at] == kLf) ++at;
+        break;
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool ReferenceWildcardMatch(std::string_view text, std::string_view pattern) {
+  // matches[j]: the pattern's first i bytes match the text's first j bytes.
+  std::vector<char> matches(text.size() + 1, 0);
+  matches[0] = 1;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    std::vector<char> next(text.size() + 1, 0);
+    const char p = pattern[i];
+    for (std::size_t j = 0; j <= text.size(); ++j) {
+      if (p == '*') {
+        next[j] = matches[j] || (j > 0 && next[j - 1]);
+      } else if (j > 0) {
+        next[j] = matches[j - 1] && (p == '?' || p == text[j - 1]);
+      }
+    }
+    matches.swap(next);
+  }
+  return matches[text.size()] != 0;
+}
+
+bool SplitNodeFile(std::string_view file, std::vector<std::string>* lines) {
+  lines->clear();
+  std::size_t at = 0;
+  while (at < file.size()) {
+    const std::size_t cr = file.find('\r', at);
+    if (cr == std::string_view::npos || cr + 1 >= file.size() || file[cr + 1] != '\n') return false;
+    const std::string_view line = file.substr(at, cr - at);
+    if (line.find('\n') != std::string_view::npos) return false;
+    lines->emplace_back(line);
+    at = cr + 2;
+  }
+  return true;
+}
+
+void RequireSafeHost(std::string_view host, bool asterisk_allowed) {
+  Require(!host.empty(), "a host is never empty");
+  for (unsigned char byte : host) {
+    Require(byte >= 33 && byte <= 126, "a host holds printable ASCII bytes only", host);
+  }
+  Require(host.find(',') == std::string_view::npos, "a host never holds a comma", host);
+  Require(host.front() != '-', "a host never begins with \"-\"", host);
+  Require(asterisk_allowed || host.find('*') == std::string_view::npos,
+          "\"*\" stands in a host only where the asterisk switch is set", host);
+}
+
+}  // namespace vantrope::fuzz

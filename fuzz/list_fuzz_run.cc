@@ -1,0 +1,277 @@
+#include "list_fuzz_run.h"
+
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "fuzz_support.h"
+#include "lists/host_extractor.h"
+#include "lists/list_readers.h"
+#include "registry/node_file_writer.h"
+#include "registry/node_registry.h"
+#include "text/line_file.h"
+#include "text/str255.h"
+
+namespace vantrope::fuzz {
+namespace {
+
+// Settings texts are the user's own and free of blanks and control bytes here, except for
+// the FORMATs that hold blanks on purpose (those lines are checked field by field).
+const char* const kDomains[] = {"fidonet", "FidoNet", "", "%hostname%", "fsx.net"};
+const char* const kDefaultZones[] = {"2", "", "1", "65535", "0x10", "zone"};
+const char* const kFormats[] = {
+    "node %address%@%domain% %hostname% -",
+    "%address%|%domain%|%hostname%",
+    "",
+    "%ADDRESS%%Hostname%%domain%%address%%hostname%%Address%%HOSTNAME%",
+    "x",
+};
+const char* const kExcludes[] = {nullptr, "2:*", "*.?", "*", "2:5020/100", "", "?:*/1*"};
+
+template <typename T, std::size_t N>
+const T& Pick(const T (&table)[N], std::uint8_t byte) {
+  return table[byte % N];
+}
+
+struct RunSettings {
+  Settings settings;
+  Str255 domain;
+  Str255 default_zone;
+  const char* exclude = nullptr;
+  bool pad_to_buffer_boundary = false;
+  int shift = 0;
+};
+
+RunSettings TakeSettings(const std::uint8_t* header) {
+  RunSettings run;
+  const std::uint8_t switches = header[0];
+  run.settings.ADDRESSINSYSTEM = switches & 1;
+  run.settings.ADDRESSINSYSTEMPNT = switches & 2;
+  run.settings.ADDRESSINPHONE = switches & 4;
+  run.settings.ADDRESSINIPFLAG = switches & 8;
+  run.settings.USEASTERISKS = switches & 16;
+  run.settings.USEASTERISKSPNT = switches & 32;
+
+  run.domain = Pick(kDomains, header[1]);
+  run.default_zone = Pick(kDefaultZones, header[2]);
+  run.settings.FORMAT = Pick(kFormats, header[3]);
+  run.exclude = Pick(kExcludes, header[4]);
+  // One input in eight: the padding costs a 64 KiB line.
+  run.pad_to_buffer_boundary = header[5] >= 224;
+  run.shift = (header[5] - 224) * 8;
+  return run;
+}
+
+// The archive signatures a list reader treats apart from text; such input is not
+// compared with the text reference.
+bool LooksLikeArchive(std::string_view list) {
+  auto starts = [&](std::string_view signature, std::size_t offset = 0) {
+    return list.size() >= offset + signature.size() &&
+           list.substr(offset, signature.size()) == signature;
+  };
+  return starts(std::string_view("PK\x03\x04", 4)) || starts("\x60\xEA") || starts("-lh", 2) ||
+         starts(std::string_view("Rar!\x1A", 5)) ||
+         (list.size() >= 2 && list[0] == 26 && list[1] >= 1 && list[1] <= 20);
+}
+
+std::string FieldOne(const std::string& line) {
+  const std::size_t first = line.find(',');
+  if (first == std::string::npos) return std::string();
+  const std::size_t second = line.find(',', first + 1);
+  return line.substr(first + 1,
+                     second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+std::string Cut255(std::string text) {
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+struct Offer {
+  std::string address;
+  Str255 host;
+};
+
+// The nodelist rules, written out plainly.
+std::vector<Offer> ReferenceNodelist(const std::vector<std::string>& lines,
+                                     const std::string& default_zone,
+                                     const HostExtractor& extractor, const Settings& settings) {
+  std::vector<Offer> offers;
+  std::string zone = default_zone.empty() ? "0" : default_zone;
+  std::string net = zone;
+  bool zone_unsafe = false;
+  bool net_unsafe = false;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    const std::string head = Upper(line.substr(0, 4));
+    if (head == "HOLD" || head == "DOWN") continue;
+    std::string node;
+    if (head == "ZONE") {
+      zone = net = FieldOne(line);
+      zone_unsafe = net_unsafe = HasBlankOrControlByte(zone);
+      node = "0";
+    } else if (head == "REGI" || head == "HOST") {
+      net = FieldOne(line);
+      net_unsafe = HasBlankOrControlByte(net);
+      node = "0";
+    } else {
+      node = FieldOne(line);
+      if (HasBlankOrControlByte(node)) continue;
+    }
+    if (zone_unsafe || net_unsafe) continue;
+    Str255 host;
+    if (!extractor.Extract(Str255::FromView(line), settings.ADDRESSINSYSTEM, settings.USEASTERISKS,
+                           &host)) {
+      continue;
+    }
+    offers.push_back({Cut255(zone + ":" + net + "/" + node), host});
+  }
+  return offers;
+}
+
+// The pointlist rules, written out plainly.
+std::vector<Offer> ReferencePointlist(const std::vector<std::string>& lines,
+                                      const HostExtractor& extractor, const Settings& settings) {
+  std::vector<Offer> offers;
+  std::string boss;
+  bool boss_unsafe = false;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    if (line.substr(0, 4) == "Boss") {
+      boss = FieldOne(line);
+      boss_unsafe = HasBlankOrControlByte(boss);
+      continue;
+    }
+    const std::string point = FieldOne(line);
+    if (boss_unsafe || HasBlankOrControlByte(point)) continue;
+    Str255 host;
+    if (!extractor.Extract(Str255::FromView(line), settings.ADDRESSINSYSTEMPNT,
+                           settings.USEASTERISKSPNT, &host)) {
+      continue;
+    }
+    offers.push_back({Cut255(boss + "." + point), host});
+  }
+  return offers;
+}
+
+struct HeldEntry {
+  std::string address, domain, host;
+  bool operator==(const HeldEntry&) const = default;
+};
+
+std::vector<HeldEntry> HeldEntries(const NodeRegistry& registry) {
+  std::vector<HeldEntry> entries;
+  registry.Walk([&](const NodeEntry& entry) {
+    entries.push_back({std::string(entry.Address.View()), std::string(entry.Domain.View()),
+                       std::string(entry.Hostname.View())});
+  });
+  return entries;
+}
+
+void CheckNodeFile(const std::string& node_file, const Settings& settings,
+                   const NodeRegistry& registry) {
+  std::vector<std::string> lines;
+  Require(SplitNodeFile(node_file, &lines), "the node file is made of CR LF ended lines",
+          node_file);
+  Require(static_cast<std::int32_t>(lines.size()) == registry.EntryCount(),
+          "the node file has one line per held node");
+  const bool format_is_safe = !HasBlankOrControlByte(settings.FORMAT.View());
+  std::size_t index = 0;
+  registry.Walk([&](const NodeEntry& entry) {
+    const std::string& line = lines[index++];
+    Require(line.size() <= 255, "a node file line holds at most 255 bytes", line);
+    Require(line == FormatNodeLine(settings.FORMAT, entry).View(),
+            "the node file holds the formatted entries in registry order", line);
+    if (format_is_safe) {
+      Require(!HasBlankOrControlByte(line), "no blank or control byte reaches the node file", line);
+    }
+  });
+}
+
+}  // namespace
+
+void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t size) {
+  std::uint8_t header[kListSettingsBytes] = {};
+  const std::size_t header_size = size < kListSettingsBytes ? size : kListSettingsBytes;
+  for (std::size_t i = 0; i < header_size; ++i)
+    header[i] = data[i];
+  RunSettings run = TakeSettings(header);
+  const std::string_view fuzzed_list(reinterpret_cast<const char*>(data) + header_size,
+                                     size - header_size);
+
+  // A leading comment line that ends shift bytes before the line file's buffer boundary
+  // puts the fuzzed bytes across a refill.
+  std::string list;
+  if (run.pad_to_buffer_boundary) {
+    list = ";" + std::string(LineFile::kBufferSize - 2 - run.shift, 'p') + "\n";
+  }
+  list += fuzzed_list;
+
+  const std::string& folder = ScratchFolder();
+  WriteWholeFile(folder + "list", list);
+  Settings& settings = run.settings;
+  settings.NODELISTPATH = Str255::FromView(folder);
+  settings.NODEFILE = Str255::FromView(folder + "nodes");
+
+  ExcludeList excludes;
+  if (run.exclude != nullptr) excludes.Append(run.exclude);
+  NodeRegistry registry(excludes);
+  LineFile console;
+  Require(console.CreateForWriting(Str255::FromView(folder + "console")),
+          "the console file can be created");
+  ListContext context{settings, registry, console};
+  const bool nodelist = kind == ListKindUnderTest::kNodelist;
+  if (nodelist) {
+    NodelistReader("list", run.domain, run.default_zone, context);
+  } else {
+    PointlistReader("list", run.domain, context);
+  }
+  Require(NodeFileWriter(settings, registry, console), "the node file is written");
+  Require(console.Close(), "the console file is complete");
+
+  const bool asterisk_allowed = nodelist ? settings.USEASTERISKS : settings.USEASTERISKSPNT;
+  registry.Walk([&](const NodeEntry& entry) {
+    Require(entry.Domain.View() == run.domain.View(), "every node carries its list's domain");
+    Require(!HasBlankOrControlByte(entry.Address.View()),
+            "no blank or control byte from a list reaches an address", entry.Address.View());
+    RequireSafeHost(entry.Hostname.View(), asterisk_allowed);
+  });
+  Require(registry.EntryCount() + registry.ExcludedNodes() <= registry.TotalNodes(),
+          "held and excluded nodes never outnumber the offers");
+  CheckNodeFile(ReadWholeFile(folder + "nodes"), settings, registry);
+
+  const std::string console_text = ReadWholeFile(folder + "console");
+  if (LooksLikeArchive(fuzzed_list) && !run.pad_to_buffer_boundary) return;
+
+  const std::string expected_console =
+      std::string(nodelist ? "* parsing nodelist  : \"" : "* parsing pointlist : \"") + folder +
+      "list\" [" + std::to_string(registry.TotalNodes()) + "]\r\n";
+  Require(console_text == expected_console, "the console shows exactly the progress line",
+          console_text);
+
+  const HostExtractor extractor(settings);
+  const std::vector<std::string> lines = ReferenceLines(list);
+  const std::vector<Offer> offers =
+      nodelist ? ReferenceNodelist(lines, run.default_zone.ToString(), extractor, settings)
+               : ReferencePointlist(lines, extractor, settings);
+  NodeRegistry expected(excludes);
+  for (const Offer& offer : offers)
+    expected.OfferNode(Str255::FromView(offer.address), run.domain, offer.host);
+  expected.AddToTotalNodes(static_cast<std::int32_t>(offers.size()));
+  Require(registry.TotalNodes() == expected.TotalNodes(), "the reader counts every offer");
+  Require(registry.ExcludedNodes() == expected.ExcludedNodes(),
+          "the reader's offers meet the same exclusions");
+  Require(HeldEntries(registry) == HeldEntries(expected),
+          "the reader offers exactly the nodes the list rules give");
+  expected.Release();
+  registry.Release();
+}
+
+}  // namespace vantrope::fuzz

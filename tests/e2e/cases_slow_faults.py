@@ -1,0 +1,76 @@
+"""Faults that take a large input, generated while the program reads it from standard
+input (an empty list name with NODELISTPATH unset): a 1 GiB list read in flat memory, the
+node registry filled to its capacity of 4,194,304 entries and one past it, and memory
+running out."""
+
+import os
+import sys
+
+from harness import Case, Skip, crlf, report, totals
+
+STREAM_INTO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream_into.py")
+CAPACITY = 4194304
+# Peak resident memory allowed while a 1 GiB list streams through: the list must never be
+# held, whatever its size.
+MOST_MEMORY_KIB = 64 * 1024
+
+CONFIG = crlf("NODEFILE out.txt", "FORMAT %address% %hostname%", "NODELIST")
+
+
+def stream(generator):
+    return [sys.executable, STREAM_INTO, generator, "--rss-file", "peak_rss_kib", "--"]
+
+
+def _check_flat_memory(result):
+    with open(os.path.join(result.folder, "peak_rss_kib")) as f:
+        peak = int(f.read())
+    assert peak < MOST_MEMORY_KIB, f"peak resident memory {peak} KiB"
+
+
+def _check_full_registry(result):
+    with open(os.path.join(result.folder, "out.txt"), "rb") as f:
+        node_file = f.read()
+    lines = node_file.split(b"\r\n")
+    assert lines[-1] == b"" and len(lines) == CAPACITY + 1, f"{len(lines) - 1} lines"
+    # The first offer of 1:1/0 is kept, the later one dropped.
+    assert lines[0] == b"1:1/0 h.example", lines[0]
+    assert lines[65536] == b"1:2/0 h.example", lines[65536]
+    assert lines[-2] == b"1:64/65535 h.example", lines[-2]
+
+
+# Runs the program with 64 MiB of address space, too little for four million nodes. A
+# sanitized build cannot run under such a limit at all; it leaves a mark and is skipped.
+SHORT_OF_MEMORY = ["sh", "-c", 'if grep -q -a __asan_init "$0"; then : >sanitized; exit 0; fi; '
+                   'ulimit -v 65536 && exec "$0" "$@"']
+
+
+def _check_out_of_memory(result):
+    if os.path.exists(os.path.join(result.folder, "sanitized")):
+        raise Skip("a sanitized build cannot run with limited address space")
+    expected = report('* parsing nodelist  : ""', "! out of memory")
+    assert result.stdout == expected, result.stdout
+    assert result.status == 4, f"exit status {result.status}"
+    assert not os.path.exists(os.path.join(result.folder, "out.txt")), "out.txt was written"
+
+
+CASES = [
+    Case("a 1 GiB list through standard input is read to its end in flat memory",
+         files={"vantrope.cfg": CONFIG}, wrapper=stream("nodelist-gigabyte"),
+         stdout=report('* parsing nodelist  : "" [3]', *totals(3, 0, 0, 3)),
+         outputs={"out.txt": crlf("0:0/0 n0.example", "0:0/511 n511.example",
+                                  "0:0/1023 n1023.example")},
+         check=_check_flat_memory, timeout=900),
+    Case("one distinct node past the registry's capacity ends the run with too many nodes",
+         files={"vantrope.cfg": CONFIG}, wrapper=stream(f"ascending-nodes:{CAPACITY + 1}"),
+         stdout=report('* parsing nodelist  : ""', "! too many nodes"), status=4,
+         absent=["out.txt"], timeout=1200),
+    Case("the registry holds exactly its capacity, and a duplicate at the limit is dropped",
+         files={"vantrope.cfg": CONFIG}, wrapper=stream(f"ascending-nodes-and-first:{CAPACITY}"),
+         stdout=report(f'* parsing nodelist  : "" [{CAPACITY + 1}]',
+                       *totals(CAPACITY + 1, 0, 1, CAPACITY)),
+         check=_check_full_registry, timeout=1200),
+    Case("running out of memory ends the run with out of memory and status 4",
+         files={"vantrope.cfg": CONFIG},
+         wrapper=stream("ascending-nodes:4000000") + SHORT_OF_MEMORY,
+         status=None, check=_check_out_of_memory, timeout=1200, platform="posix"),
+]
