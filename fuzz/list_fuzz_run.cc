@@ -69,8 +69,8 @@ bool LooksLikeArchive(std::string_view list) {
     return list.size() >= offset + signature.size() &&
            list.substr(offset, signature.size()) == signature;
   };
-  return starts(std::string_view("PK\x03\x04", 4)) || starts("\x60\xEA") || starts("-lh", 2) ||
-         starts(std::string_view("Rar!\x1A", 5)) ||
+  return starts(std::string_view("PK\x03\x04", 4)) || starts(std::string_view("PK\x05\x06", 4)) ||
+         starts("\x60\xEA") || starts("-lh", 2) || starts(std::string_view("Rar!\x1A", 5)) ||
          (list.size() >= 2 && list[0] == 26 && list[1] >= 1 && list[1] <= 20);
 }
 

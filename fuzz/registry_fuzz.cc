@@ -1,17 +1,19 @@
 // Fuzz target: exclusion patterns, then a sequence of offers (single ones, and runs of
-// thousands of nodes of one net in ascending, descending or scattered order) for the
-// NodeRegistry. A plain model (a vector kept in CompareNodes order) says what the registry
-// must hold. While no address part holds a number in one address of a domain and a text
-// that is no number in another, the order is consistent and the registry must equal the
-// model; after that, each offer must still add at most one entry, drop only an offer equal
-// to a held entry, and the counters must add up.
+// thousands of nodes or points of one net in ascending, descending or scattered order) for
+// the NodeRegistry. A plain model (a vector kept in CompareNodes order) says what the
+// registry must hold. While no address part holds a number in one address of a domain and
+// a text that is no number in another, the order is consistent and the registry must equal
+// the model; after that, each offer must still add at most one entry, drop only an offer
+// equal to a held entry, and the counters must add up.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,20 +30,63 @@ using vantrope::CompareNodes;
 using vantrope::Str255;
 using vantrope::fuzz::Require;
 
-struct Held {
+// An address part as CompareComponent sees it.
+struct Part {
+  bool number = false;
+  std::int32_t value = 0;
+  std::string text;
+};
+
+struct Offer {
   Str255 domain;
   Str255 address;
   Str255 host;
+  std::array<Part, 4> parts;  // zone, net, node, point, split once
 };
+
+Offer MakeOffer(const Str255& domain, const Str255& address, const Str255& host) {
+  Offer offer{domain, address, host, {}};
+  const vantrope::AddressParts split = vantrope::SplitAddress(address);
+  const Str255* texts[4] = {&split.zone, &split.net, &split.node, &split.point};
+  for (int i = 0; i < 4; ++i) {
+    const vantrope::ParsedInteger parsed = vantrope::ParseInteger(*texts[i]);
+    offer.parts[i] = {parsed.Ok(), parsed.value, texts[i]->ToString()};
+  }
+  return offer;
+}
+
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
+
+// CompareNodes on the parts split beforehand, so that the model stays quick with many
+// thousands of entries; checked against CompareNodes itself on every single offer.
+int ModelCompare(const Offer& a, const Offer& b) {
+  const int domains = Sign(vantrope::Compare(a.domain, b.domain));
+  if (domains != 0) return domains;
+  for (int i = 0; i < 4; ++i) {
+    const Part& x = a.parts[i];
+    const Part& y = b.parts[i];
+    const int c = x.number && y.number ? (x.value > y.value) - (x.value < y.value)
+                                       : Sign(x.text.compare(y.text));
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+bool Same(const Offer& a, const Offer& b) {
+  return a.domain == b.domain && a.address == b.address && a.host == b.host;
+}
 
 const char* const kDomains[] = {"fidonet", "FidoNet", "", "fsxnet"};
 
 // One address part: mostly small numbers, written in the ways ParseInteger reads alike,
-// sometimes no number at all.
+// numbers around the edges of 16 and 32 bits, sometimes no number at all.
 std::string TakePart(FuzzedDataProvider& input) {
   const std::uint8_t form = input.ConsumeIntegral<std::uint8_t>();
-  static const char* const kLarge[] = {"2147483647", "2147483648", "-2147483648",
-                                       "$FFFFFFFF",  "4294967295", "-1"};
+  static const char* const kLarge[] = {
+      "65533", "65534",      "65535",      "65536",       "$FFFF",     "0065534",    "-1",
+      "-0",    "2147483647", "2147483648", "-2147483648", "$FFFFFFFF", "4294967295", "-65534"};
   const std::string number = std::to_string(form & 15);
   switch (form >> 4) {
     case 0:
@@ -53,12 +98,13 @@ std::string TakePart(FuzzedDataProvider& input) {
     case 3:
       return "$" + std::string(1, "0123456789ABCDEF"[form & 15]);
     case 4:
-      return kLarge[(form & 15) % 6];
     case 5:
-      return number + "a";
+      return kLarge[(form & 31) % 14];
     case 6:
-      return "";
+      return number + "a";
     case 7:
+      return "";
+    case 8:
       return input.ConsumeRandomLengthString(30);
     default:
       return number;
@@ -90,35 +136,15 @@ std::string TakeAddress(FuzzedDataProvider& input, bool pattern) {
   return address;
 }
 
-bool IsExcluded(const std::vector<std::string>& patterns, const std::string& address) {
+bool IsExcluded(const std::vector<std::string>& patterns, const Str255& address) {
   for (const std::string& pattern : patterns) {
     const bool wild = pattern.find_first_of("*?") != std::string::npos;
-    if (wild ? vantrope::fuzz::ReferenceWildcardMatch(address, pattern) : address == pattern) {
+    if (wild ? vantrope::fuzz::ReferenceWildcardMatch(address.View(), pattern)
+             : address.View() == pattern) {
       return true;
     }
   }
   return false;
-}
-
-bool Same(const Held& a, const Held& b) {
-  return a.domain == b.domain && a.address == b.address && a.host == b.host;
-}
-
-// What each address part (zone, net, node, point) holds. An empty part sorts before every
-// other and numbers sort among themselves, so only a number and a text that is no number in
-// the same part of one domain can make the order inconsistent.
-enum class PartKind { kEmpty, kNumber, kText };
-
-std::array<PartKind, 4> PartKinds(const Str255& address) {
-  const vantrope::AddressParts parts = vantrope::SplitAddress(address);
-  std::array<PartKind, 4> kinds;
-  const Str255* texts[4] = {&parts.zone, &parts.net, &parts.node, &parts.point};
-  for (int i = 0; i < 4; ++i) {
-    kinds[i] = texts[i]->Empty()                        ? PartKind::kEmpty
-               : vantrope::ParseInteger(*texts[i]).Ok() ? PartKind::kNumber
-                                                        : PartKind::kText;
-  }
-  return kinds;
 }
 
 // Up to this many held entries the registry is compared with the model after every offer;
@@ -130,13 +156,14 @@ class RegistryRun {
   RegistryRun(const vantrope::ExcludeList& excludes, const std::vector<std::string>& patterns)
       : registry_(excludes), patterns_(patterns) {}
 
-  void Offer(const Held& offer) {
+  // single: a lone offer, checked in full; otherwise one of a run, checked after the run.
+  void OfferNode(const Offer& offer, bool single) {
     const std::int32_t count_before = registry_.EntryCount();
     registry_.OfferNode(offer.address, offer.domain, offer.host);
     registry_.AddToTotalNodes(1);
     ++offers_;
 
-    if (IsExcluded(patterns_, offer.address.ToString())) {
+    if (IsExcluded(patterns_, offer.address)) {
       ++excluded_;
       Require(registry_.EntryCount() == count_before, "an excluded offer adds nothing",
               offer.address.View());
@@ -150,18 +177,22 @@ class RegistryRun {
 
     const std::int32_t added = registry_.EntryCount() - count_before;
     if (consistent_) {
-      const auto place = std::lower_bound(model_.begin(), model_.end(), offer, Less);
-      const bool found = place != model_.end() && !Less(offer, *place);
-      if (!found) model_.insert(place, offer);
+      store_.push_back(offer);
+      const auto [place, inserted] = model_.insert(store_.size() - 1);
+      if (!inserted) store_.pop_back();
+      const bool found = !inserted;
+      if (single) CheckModelCompare(offer, place);
       Require(added == (found ? 0 : 1), "an offer is held unless an equal node is held",
               offer.address.View());
-      if (model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
+      if (single && model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
     } else {
       Require(added == 0 || added == 1, "an offer adds at most one entry", offer.address.View());
-      if (static_cast<std::size_t>(registry_.EntryCount()) > kCompareEveryOfferUpTo) return;
+      if (!single || static_cast<std::size_t>(registry_.EntryCount()) > kCompareEveryOfferUpTo) {
+        return;
+      }
       bool met_equal = false;
       bool holds_offer = false;
-      for (const Held& entry : HeldEntries()) {
+      for (const Offer& entry : HeldEntries()) {
         met_equal |= CompareNodes(entry.domain, entry.address, offer.domain, offer.address) == 0;
         holds_offer |= Same(entry, offer);
       }
@@ -172,10 +203,11 @@ class RegistryRun {
 
   void CompareWithModel() {
     if (!consistent_) return;
-    const std::vector<Held> held = HeldEntries();
+    const std::vector<Offer> held = HeldEntries();
     bool equal = held.size() == model_.size();
+    auto next = model_.begin();
     for (std::size_t i = 0; equal && i < held.size(); ++i)
-      equal = Same(held[i], model_[i]);
+      equal = Same(held[i], store_[*next++]);
     Require(equal, "the registry holds the first offer of every node, in CompareNodes order");
   }
 
@@ -189,32 +221,51 @@ class RegistryRun {
   }
 
  private:
-  static bool Less(const Held& a, const Held& b) {
-    return CompareNodes(a.domain, a.address, b.domain, b.address) < 0;
+  // The model's quick comparison gives what CompareNodes gives, on the entry it found equal
+  // or on the new entry's neighbours.
+  void CheckModelCompare(const Offer& offer, std::set<std::size_t>::const_iterator place) const {
+    auto check = [&](std::size_t index) {
+      const Offer& held = store_[index];
+      Require(ModelCompare(held, offer) ==
+                  CompareNodes(held.domain, held.address, offer.domain, offer.address),
+              "the model orders as CompareNodes", offer.address.View());
+    };
+    check(*place);
+    if (place != model_.begin()) check(*std::prev(place));
+    if (std::next(place) != model_.end()) check(*std::next(place));
   }
 
-  void NoteKinds(const Held& offer) {
+  void NoteKinds(const Offer& offer) {
     std::array<bool, 8>& seen = kinds_by_domain_[offer.domain.ToString()];
-    const std::array<PartKind, 4> kinds = PartKinds(offer.address);
     for (int i = 0; i < 4; ++i) {
-      if (kinds[i] == PartKind::kNumber) seen[2 * i] = true;
-      if (kinds[i] == PartKind::kText) seen[2 * i + 1] = true;
+      const Part& part = offer.parts[i];
+      if (part.number) seen[2 * i] = true;
+      if (!part.number && !part.text.empty()) seen[2 * i + 1] = true;
+      // An empty part sorts before every other and numbers sort among themselves: only a
+      // number and a text that is no number in one part can break the order.
       if (seen[2 * i] && seen[2 * i + 1]) consistent_ = false;
     }
   }
 
-  std::vector<Held> HeldEntries() const {
-    std::vector<Held> entries;
+  std::vector<Offer> HeldEntries() const {
+    std::vector<Offer> entries;
     registry_.Walk([&](const vantrope::NodeEntry& entry) {
       entries.push_back(
-          {entry.Domain.ToStr255(), entry.Address.ToStr255(), entry.Hostname.ToStr255()});
+          {entry.Domain.ToStr255(), entry.Address.ToStr255(), entry.Hostname.ToStr255(), {}});
     });
     return entries;
   }
 
   vantrope::NodeRegistry registry_;
   const std::vector<std::string>& patterns_;
-  std::vector<Held> model_;  // in CompareNodes order, first offers only
+  struct ModelLess {
+    const std::deque<Offer>* store;
+    bool operator()(std::size_t a, std::size_t b) const {
+      return ModelCompare((*store)[a], (*store)[b]) < 0;
+    }
+  };
+  std::deque<Offer> store_;  // every offer the model holds, in the order taken
+  std::set<std::size_t, ModelLess> model_{ModelLess{&store_}};  // in CompareNodes order
   // Per domain, per part: a number seen (even index), a text that is no number seen (odd).
   std::map<std::string, std::array<bool, 8>> kinds_by_domain_;
   bool consistent_ = true;
@@ -222,22 +273,26 @@ class RegistryRun {
   std::int32_t excluded_ = 0;
 };
 
-// A run of up to 8192 nodes or points of one net, in ascending, descending or scattered
-// order: enough entries to cross whatever blocks the storage is made of.
+// A run of up to 256, or now and then up to 8192, nodes or points of one net, in
+// ascending, descending or scattered order: enough entries to cross whatever blocks the
+// storage is made of, and two long runs hold more than 8192.
 void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
-  const int count = 1 + input.ConsumeIntegral<std::uint16_t>() % 8192;
   const std::uint8_t order = input.ConsumeIntegral<std::uint8_t>();
+  // Long runs only now and then: they cost a thousand short inputs.
+  const int count = 1 + input.ConsumeIntegral<std::uint16_t>() % ((order & 8) ? 8192 : 256);
   const Str255 domain = kDomains[order % 4];
   const std::string net = std::to_string(1 + (order >> 2) % 4) + ":" +
                           std::to_string(input.ConsumeIntegral<std::uint8_t>()) + "/";
   const bool points = order & 64;
+  const int first = (order & 128) ? 65536 - count / 2 : 0;  // across the 16-bit edge
   for (int i = 0; i < count; ++i) {
     int number = i;
     if (order & 16) number = count - 1 - i;
     if (order & 32) number = static_cast<int>((static_cast<long>(i) * 7919) % count);
+    number += first;
     const std::string address =
         points ? net + "5." + std::to_string(number) : net + std::to_string(number);
-    run.Offer({domain, Str255::FromView(address), "run.example"});
+    run.OfferNode(MakeOffer(domain, Str255::FromView(address), "run.example"), false);
   }
   run.CompareWithModel();
 }
@@ -255,14 +310,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   RegistryRun run(excludes, patterns);
+  int runs_left = 2;
   while (input.remaining_bytes() > 0) {
     const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
-    if (choice >= 248) {
+    if (choice >= 248 && runs_left > 0) {
+      --runs_left;
       OfferRun(input, run);
       continue;
     }
-    run.Offer({kDomains[choice % 4], Str255::FromView(TakeAddress(input, false)),
-               Str255::FromView(input.ConsumeRandomLengthString(20))});
+    const Str255 domain = kDomains[choice % 4];
+    const Str255 address = Str255::FromView(TakeAddress(input, false));
+    run.OfferNode(MakeOffer(domain, address, Str255::FromView(input.ConsumeRandomLengthString(20))),
+                  true);
   }
   run.Finish();
   return 0;
