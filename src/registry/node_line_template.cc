@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "registry/node_file_writer.h"
+#include "text/text_utils.h"
 
 namespace vantrope {
 
@@ -28,10 +29,6 @@ namespace vantrope {
 namespace {
 
 constexpr std::string_view kPlaceholders[3] = {"%address%", "%domain%", "%hostname%"};
-
-unsigned char UpcaseByte(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 32) : byte;
-}
 
 // The leftmost occurrence of search (upper case) in text at or after from, letter case
 // ignored; npos when there is none.
