@@ -112,20 +112,22 @@ Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool
 
 std::string_view ExtractFieldView(std::string_view text, int index, unsigned char delimiter,
                                   bool single) {
-  std::size_t field = 0;
+  // memchr rather than a byte loop: the loop's exit at every delimiter is a branch the
+  // processor cannot foresee, and a list line holds many short fields.
+  const char* field = text.data();
+  const char* const end = field + text.size();
+  auto next_delimiter = [&](const char* from) -> const char* {
+    if (from == end) return end;
+    const void* hit = std::memchr(from, delimiter, static_cast<std::size_t>(end - from));
+    return hit == nullptr ? end : static_cast<const char*>(hit);
+  };
   for (int met = 0; met < index; ++met) {
-    while (field < text.size() && static_cast<unsigned char>(text[field]) != delimiter)
-      ++field;
-    if (field == text.size()) return std::string_view();
+    field = next_delimiter(field);
+    if (field == end) return std::string_view();
     ++field;
   }
-  std::size_t field_end = text.size();
-  if (single) {
-    field_end = field;
-    while (field_end < text.size() && static_cast<unsigned char>(text[field_end]) != delimiter)
-      ++field_end;
-  }
-  return text.substr(field, field_end - field);
+  const char* const field_end = single ? next_delimiter(field) : end;
+  return std::string_view(field, static_cast<std::size_t>(field_end - field));
 }
 
 }  // namespace vantrope
