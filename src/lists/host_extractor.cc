@@ -1,5 +1,7 @@
 #include "lists/host_extractor.h"
 
+#include <string_view>
+
 #include "text/parse_integer.h"
 
 namespace vantrope {
@@ -16,11 +18,14 @@ constexpr int kSystemNameField = 2;
 constexpr int kPhoneField = 5;
 constexpr int kFlagsField = 7;
 
-const Str255 kIbnMention = "IBN";
-const Str255 kIbnFlag = "IBN:";
-const Str255 kInaFlag = "INA:";
-const Str255 kIpFlag = "IP:";
-const Str255 kBracketPort = "]:";
+// The line's fields are looked at as views into it; only a host that is given back is
+// copied out.
+constexpr std::size_t kAbsent = std::string_view::npos;
+constexpr std::string_view kIbnMention = "IBN";
+constexpr std::string_view kIbnFlag = "IBN:";
+constexpr std::string_view kInaFlag = "INA:";
+constexpr std::string_view kIpFlag = "IP:";
+constexpr std::string_view kBracketPort = "]:";
 const Str255 kDash = "-";
 const Str255 kDot = ".";
 const Str255 kAsterisk = "*";
@@ -28,27 +33,54 @@ const Str255 kAsterisk = "*";
 // A blank, tab, zero byte or other control byte would split the node file line (or, for
 // a zero byte, end a number early and let whatever follows it through), so a text that
 // holds one is never a number here.
-bool HoldsBlankOrControl(const Str255& text) {
-  for (int i = 1; i <= text.Length(); ++i) {
-    const unsigned char byte = text.At(i);
+bool HoldsBlankOrControl(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 33 || byte == 127) return true;
   }
   return false;
 }
 
 // ParseInteger alone skips leading blanks; these numbers must be bare.
-bool ParsesBareInRange(const Str255& text, int low, int high) {
+bool ParsesBareInRange(std::string_view text, int low, int high) {
   if (HoldsBlankOrControl(text)) return false;
-  const ParsedInteger number = ParseInteger(text);
+  const ParsedInteger number = ParseInteger(Str255::FromView(text));
   return number.Ok() && number.value >= low && number.value <= high;
 }
 
+// The value of the first occurrence of name in flags (up to the next comma); false when
+// name does not occur.
+bool FindFlagValue(std::string_view name, std::string_view flags, std::string_view* value) {
+  const std::size_t at = FindView(name, flags);
+  if (at == kAbsent) return false;
+  *value = ExtractFieldView(flags.substr(at + name.size()), 0, ',', true);
+  return true;
+}
+
+bool IsHostNameView(std::string_view candidate) {
+  // A leading "-" would be read as an option by the mailer that reads the node file.
+  if (candidate.empty() || candidate[0] == '-') return false;
+  const std::size_t dot = candidate.find('.');
+  if (dot != kAbsent && dot > 0) return AllCharsInView(candidate, kHostNameChars);
+  // No dot, or a dot first: only a bracketed IPv6 address that does not start with "::".
+  const std::size_t colon = candidate.find(':');
+  return candidate[0] == '[' && colon != kAbsent && colon >= 2 && candidate.back() == ']' &&
+         AllCharsInView(candidate, kIpv6Chars);
+}
+
+bool FlagHostView(std::string_view name, std::string_view flags, Str255* host) {
+  std::string_view candidate;
+  if (!FindFlagValue(name, flags, &candidate) || !IsHostNameView(candidate)) return false;
+  *host = Str255::FromView(candidate);
+  return true;
+}
+
 // The sources after the IBN flag, in order of preference; the later ones only when switched on.
-bool OtherSourceHost(const Settings& settings, const Str255& line, const Str255& flags,
+bool OtherSourceHost(const Settings& settings, const Str255& line, std::string_view flags,
                      bool system_name_switch, bool asterisk_switch, Str255* host) {
-  if (FlagHost(kInaFlag, flags, host)) return true;
+  if (FlagHostView(kInaFlag, flags, host)) return true;
   if (settings.ADDRESSINPHONE && PhoneHost(line, host)) return true;
-  if (settings.ADDRESSINIPFLAG && FlagHost(kIpFlag, flags, host)) return true;
+  if (settings.ADDRESSINIPFLAG && FlagHostView(kIpFlag, flags, host)) return true;
   if (system_name_switch && SystemNameHost(line, host)) return true;
   if (asterisk_switch) {
     *host = kAsterisk;
@@ -60,30 +92,21 @@ bool OtherSourceHost(const Settings& settings, const Str255& line, const Str255&
 }  // namespace
 
 Str255 FlagValue(const Str255& name, const Str255& flags) {
-  const int position = Find(name, flags);
-  if (position == 0) return Str255();
-  return ExtractField(SubText(flags, position + name.Length(), Str255::kCapacity), 0, ',', true);
+  std::string_view value;
+  if (!FindFlagValue(name.View(), flags.View(), &value)) return Str255();
+  return Str255::FromView(value);
 }
 
 bool IsHostName(const Str255& candidate) {
-  // A leading "-" would be read as an option by the mailer that reads the node file.
-  if (candidate.Empty() || candidate.At(1) == '-') return false;
-  if (FindByte('.', candidate) >= 2) return AllCharsIn(candidate, kHostNameChars);
-  // No dot, or a dot first: only a bracketed IPv6 address that does not start with "::".
-  return candidate.At(1) == '[' && FindByte(':', candidate) >= 3 && candidate.Last() == ']' &&
-         AllCharsIn(candidate, kIpv6Chars);
+  return IsHostNameView(candidate.View());
 }
 
 bool IsValidPort(const Str255& text) {
-  return ParsesBareInRange(text, 1, 65535);
+  return ParsesBareInRange(text.View(), 1, 65535);
 }
 
 bool FlagHost(const Str255& name, const Str255& flags, Str255* host) {
-  if (Find(name, flags) == 0) return false;
-  const Str255 candidate = FlagValue(name, flags);
-  if (!IsHostName(candidate)) return false;
-  *host = candidate;
-  return true;
+  return FlagHostView(name.View(), flags.View(), host);
 }
 
 bool PhoneHost(const Str255& line, Str255* host) {
@@ -93,7 +116,7 @@ bool PhoneHost(const Str255& line, Str255* host) {
   const Str255 dotted = ReplaceAllNoCase(phone, kDash, kDot);
   if (!AllCharsIn(ExtractField(dotted, 0, '.', true), kZeroChars)) return false;
   for (int part = 1; part <= 4; ++part) {
-    if (!ParsesBareInRange(ExtractField(dotted, part, '.', true), 0, 255)) return false;
+    if (!ParsesBareInRange(ExtractFieldView(dotted.View(), part, '.', true), 0, 255)) return false;
   }
   if (!ExtractField(dotted, 5, '.', false).Empty()) return false;
   // The four parts as written; a fifth "." that ends the phone stays at the end.
@@ -102,62 +125,55 @@ bool PhoneHost(const Str255& line, Str255* host) {
 }
 
 bool SystemNameHost(const Str255& line, Str255* host) {
-  const Str255 candidate = ExtractField(line, kSystemNameField, ',', true);
-  if (!IsHostName(candidate)) return false;
-  *host = candidate;
+  const std::string_view candidate = ExtractFieldView(line.View(), kSystemNameField, ',', true);
+  if (!IsHostNameView(candidate)) return false;
+  *host = Str255::FromView(candidate);
   return true;
 }
 
 bool HostExtractor::Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
                             Str255* host) const {
-  const Str255 flags = ExtractField(line, kFlagsField, ',', false);
+  const std::string_view flags = ExtractFieldView(line.View(), kFlagsField, ',', false);
   // Any mention counts, also one inside another flag or a flag's value.
-  if (Find(kIbnMention, flags) == 0) return false;
+  const std::size_t mention = FindView(kIbnMention, flags);
+  if (mention == kAbsent) return false;
 
-  bool host_still_needed = true;
-  Str255 port;
-  Str255 found;
-  if (Find(kIbnFlag, flags) != 0) {
-    const Str255 value = FlagValue(kIbnFlag, flags);
-    Str255 candidate;
+  std::string_view port;
+  std::string_view value;
+  // Every "IBN:" begins with an "IBN", so the first one lies at or after the first mention.
+  if (FindFlagValue(kIbnFlag, flags.substr(mention), &value)) {
+    std::string_view candidate = value;
     bool has_port = false;
-    if (const int bracket = Find(kBracketPort, value); bracket != 0) {
-      candidate = SubText(value, 1, bracket);
-      port = SubText(value, bracket + 2, Str255::kCapacity);
+    if (const std::size_t bracket = FindView(kBracketPort, value); bracket != kAbsent) {
+      candidate = value.substr(0, bracket + 1);
+      port = value.substr(bracket + 2);
       has_port = true;
-    } else if (!value.Empty() && value.At(1) == '[') {
-      candidate = value;
-    } else if (const int colon = FindByte(':', value); colon != 0) {
-      candidate = SubText(value, 1, colon - 1);
-      port = SubText(value, colon + 1, Str255::kCapacity);
+    } else if (const std::size_t colon = value.find(':'); colon != kAbsent && value[0] != '[') {
+      // A value that begins with "[" but has no "]:" is all host.
+      candidate = value.substr(0, colon);
+      port = value.substr(colon + 1);
       has_port = true;
-    } else {
-      candidate = value;
     }
 
-    if (IsHostName(candidate)) {
-      if (has_port && !IsValidPort(port)) return false;
-      found = value;
-      host_still_needed = false;
-    } else {
-      // A malformed IBN value leaves the line out even when other flags would give a host;
-      // only a bare port lets the search go on, carrying the port along.
-      if (has_port || !IsValidPort(candidate)) return false;
-      port = candidate;
+    if (IsHostNameView(candidate)) {
+      if (has_port && !ParsesBareInRange(port, 1, 65535)) return false;
+      *host = Str255::FromView(value);
+      return true;
     }
+    // A malformed IBN value leaves the line out even when other flags would give a host;
+    // only a bare port lets the search go on, carrying the port along.
+    if (has_port || !ParsesBareInRange(candidate, 1, 65535)) return false;
+    port = candidate;
   }
 
-  if (host_still_needed) {
-    if (!OtherSourceHost(settings_, line, flags, system_name_switch, asterisk_switch, &found)) {
-      return false;
-    }
-    if (!port.Empty()) {
-      found.AppendByte(':');
-      found.Append(port);
-    }
+  // port still points into line, which host is not.
+  if (!OtherSourceHost(settings_, line, flags, system_name_switch, asterisk_switch, host)) {
+    return false;
   }
-
-  *host = found;
+  if (!port.empty()) {
+    host->AppendByte(':');
+    host->AppendBytes(port.data(), port.size());
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "lists/list_readers.h"
 
+#include <string_view>
+
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "text/text_utils.h"
@@ -10,6 +12,23 @@ namespace {
 Str255 FieldOne(const Str255& line) {
   return ExtractField(line, 1, ',', true);
 }
+
+// The keyword head: the line's first four bytes (fewer in a shorter line) upper-cased,
+// held in place of a text of its own since it is only compared.
+class KeywordHead {
+ public:
+  explicit KeywordHead(const Str255& line) : length_(line.Length() < 4 ? line.Length() : 4) {
+    for (int i = 0; i < length_; ++i)
+      bytes_[i] = static_cast<char>(UpcaseByte(line.At(i + 1)));
+  }
+  bool Is(std::string_view keyword) const {
+    return std::string_view(bytes_, static_cast<std::size_t>(length_)) == keyword;
+  }
+
+ private:
+  int length_;
+  char bytes_[4];
+};
 
 }  // namespace
 
@@ -26,15 +45,15 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
 
   ReadList(kNodelistKind, file_name, context, [&](const Str255& line) {
     if (line.Empty() || line.At(1) == ';') return false;
-    const Str255 head = UpcaseText(SubText(line, 1, 4));
-    if (head == Str255("HOLD") || head == Str255("DOWN")) return false;
+    const KeywordHead head(line);
+    if (head.Is("HOLD") || head.Is("DOWN")) return false;
     Str255 node_number;
-    if (head == Str255("ZONE")) {
+    if (head.Is("ZONE")) {
       net = FieldOne(line);
       zone = net;
       net_unsafe = zone_unsafe = HasBlankOrControlBytes(net);
       node_number = "0";
-    } else if (head == Str255("REGI") || head == Str255("HOST")) {
+    } else if (head.Is("REGI") || head.Is("HOST")) {
       net = FieldOne(line);
       net_unsafe = HasBlankOrControlBytes(net);
       node_number = "0";
@@ -64,7 +83,7 @@ void PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
 
   ReadList(kPointlistKind, file_name, context, [&](const Str255& line) {
     if (line.Empty() || line.At(1) == ';') return false;
-    if (SubText(line, 1, 4) == Str255("Boss")) {
+    if (line.View().substr(0, 4) == "Boss") {
       boss = FieldOne(line);
       boss_unsafe = HasBlankOrControlBytes(boss);
       return false;

@@ -1,5 +1,6 @@
 #include "registry/node_file_writer.h"
 
+#include "registry/node_line_template.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
@@ -16,8 +17,9 @@ bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Line
   LineFile node_file;
   bool ok = node_file.CreateForWriting(settings.NODEFILE);
   if (ok) {
+    const NodeLineTemplate line_template(settings.FORMAT);
     registry.Walk([&](const NodeEntry& entry) {
-      node_file.WriteText(FormatNodeLine(settings.FORMAT, entry));
+      node_file.WriteText(line_template.Format(entry));
       node_file.EndLine();
     });
     // Lines that never reached the file are a failed run, not a silent loss; on standard

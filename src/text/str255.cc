@@ -27,20 +27,23 @@ Str255 SubText(const Str255& text, int start, int count) {
 }
 
 int Find(const Str255& needle, const Str255& text) {
-  const int n = needle.Length();
-  const int t = text.Length();
-  if (n == 0 || n > t) return 0;
+  const std::size_t offset = FindView(needle.View(), text.View());
+  return offset == std::string_view::npos ? 0 : static_cast<int>(offset) + 1;
+}
+
+std::size_t FindView(std::string_view needle, std::string_view text) {
+  const std::size_t n = needle.size();
+  const std::size_t t = text.size();
+  if (n == 0 || n > t) return std::string_view::npos;
   // Texts are short: a plain scan beats calling into the C library for each candidate.
-  const unsigned char* bytes = text.Bytes();
-  const unsigned char* pattern = needle.Bytes();
-  for (int i = 0; i <= t - n; ++i) {
-    if (bytes[i] != pattern[0]) continue;
-    int k = 1;
-    while (k < n && bytes[i + k] == pattern[k])
+  for (std::size_t i = 0; i <= t - n; ++i) {
+    if (text[i] != needle[0]) continue;
+    std::size_t k = 1;
+    while (k < n && text[i + k] == needle[k])
       ++k;
-    if (k == n) return i + 1;
+    if (k == n) return i;
   }
-  return 0;
+  return std::string_view::npos;
 }
 
 int FindByte(unsigned char byte, const Str255& text) {

@@ -75,6 +75,10 @@ Str255 SubText(const Str255& text, int start, int count);
 // when needle is empty or when it is longer than text.
 int Find(const Str255& needle, const Str255& text);
 
+// Find on views of bytes, for code that inspects parts of a text without copying them
+// out: the 0-based offset of the leftmost occurrence, or std::string_view::npos.
+std::size_t FindView(std::string_view needle, std::string_view text);
+
 // Position of the first occurrence of byte in text; 0 when absent.
 int FindByte(unsigned char byte, const Str255& text);
 

@@ -3,14 +3,6 @@
 #include <cstring>
 
 namespace vantrope {
-namespace {
-
-unsigned char UpcaseByte(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 32) : byte;
-}
-
-}  // namespace
-
 Str255 UpcaseText(const Str255& text) {
   Str255 result;
   UpcaseText(text, result);
@@ -40,9 +32,13 @@ Str255 TrimSpaces(const Str255& text, int sides) {
 }
 
 bool AllCharsIn(const Str255& text, const CharClass& members) {
-  if (text.Empty()) return false;
-  for (int i = 1; i <= text.Length(); ++i) {
-    if (!members.Contains(text.At(i))) return false;
+  return AllCharsInView(text.View(), members);
+}
+
+bool AllCharsInView(std::string_view text, const CharClass& members) {
+  if (text.empty()) return false;
+  for (const char byte : text) {
+    if (!members.Contains(static_cast<unsigned char>(byte))) return false;
   }
   return true;
 }
@@ -111,22 +107,27 @@ bool HasWildcards(const Str255& text) {
 }
 
 Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool single) {
-  const unsigned char* field = text.Bytes();
-  const unsigned char* const end = field + text.Length();
+  return Str255::FromView(ExtractFieldView(text.View(), index, delimiter, single));
+}
+
+std::string_view ExtractFieldView(std::string_view text, int index, unsigned char delimiter,
+                                  bool single) {
+  // memchr rather than a byte loop: the loop's exit at every delimiter is a branch the
+  // processor cannot foresee, and a list line holds many short fields.
+  const char* field = text.data();
+  const char* const end = field + text.size();
+  auto next_delimiter = [&](const char* from) -> const char* {
+    if (from == end) return end;
+    const void* hit = std::memchr(from, delimiter, static_cast<std::size_t>(end - from));
+    return hit == nullptr ? end : static_cast<const char*>(hit);
+  };
   for (int met = 0; met < index; ++met) {
-    while (field < end && *field != delimiter)
-      ++field;
-    if (field == end) return Str255();
+    field = next_delimiter(field);
+    if (field == end) return std::string_view();
     ++field;
   }
-  const unsigned char* field_end = field;
-  if (single) {
-    while (field_end < end && *field_end != delimiter)
-      ++field_end;
-  } else {
-    field_end = end;
-  }
-  return Str255::FromBytes(field, static_cast<std::size_t>(field_end - field));
+  const char* const field_end = single ? next_delimiter(field) : end;
+  return std::string_view(field, static_cast<std::size_t>(field_end - field));
 }
 
 }  // namespace vantrope

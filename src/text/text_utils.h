@@ -13,6 +13,9 @@
 namespace vantrope {
 
 // "a" to "z" become "A" to "Z"; every other byte, also 128 to 255, stays.
+inline unsigned char UpcaseByte(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 32) : byte;
+}
 Str255 UpcaseText(const Str255& text);
 // The same, into a destination that may be the source itself.
 void UpcaseText(const Str255& source, Str255& destination);
@@ -62,6 +65,7 @@ class CharClass {
 
 // True when text is not empty and every byte of it is a member of the class.
 bool AllCharsIn(const Str255& text, const CharClass& members);
+bool AllCharsInView(std::string_view text, const CharClass& members);
 
 // Every occurrence of search (found without regard to ASCII letter case, leftmost first,
 // never overlapping, never searching inserted bytes) replaced by replacement.
@@ -80,6 +84,9 @@ bool HasWildcards(const Str255& text);
 // The text after the index-th delimiter (the whole text for index 0 or below; empty when
 // there are fewer delimiters), cut before its first delimiter when single is true.
 Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool single);
+// The same field as a view into text, for code that only inspects it.
+std::string_view ExtractFieldView(std::string_view text, int index, unsigned char delimiter,
+                                  bool single);
 
 }  // namespace vantrope
 

@@ -1,0 +1,139 @@
+#include "registry/node_line_template.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "registry/node_file_writer.h"
+#include "text/text_utils.h"
+
+namespace vantrope {
+
+// Why one pass gives the line of the three passes. The template is run through the three
+// steps once, with each value standing for "some bytes": each step's placeholders are
+// looked for in the literal pieces only, which splits them further. That finds exactly
+// the occurrences the real step finds as long as no occurrence can take in bytes of an
+// inserted value (or span the place of an empty one):
+//   * An inserted address or domain without "%" cannot hold an occurrence of its own,
+//     since every placeholder begins with "%". (The host is inserted last and is never
+//     searched, so it may hold anything.)
+//   * An occurrence that takes in a value therefore runs from the last "%" before it to
+//     the first "%" after it, both literal bytes, with no "%" in between. When the
+//     literal bytes between those two "%" already make it longer than the placeholder,
+//     no value can make it match. The constructor checks this at every value's place
+//     before every step and gives up on one pass for the whole template otherwise.
+//   * With no occurrence reaching across a value, each literal piece is searched on its
+//     own, leftmost first, just as the real step's scan searches it.
+// Each step also keeps only its first 255 bytes; Format computes the length of each
+// step's result and takes one pass only when no step is cut.
+namespace {
+
+constexpr std::string_view kPlaceholders[3] = {"%address%", "%domain%", "%hostname%"};
+
+// The leftmost occurrence of search (upper case) in text at or after from, letter case
+// ignored; npos when there is none.
+std::size_t FindNoCase(std::string_view text, std::string_view search, std::size_t from) {
+  for (std::size_t at = from; at + search.size() <= text.size(); ++at) {
+    std::size_t k = 0;
+    while (k < search.size() && UpcaseByte(static_cast<unsigned char>(text[at + k])) ==
+                                    UpcaseByte(static_cast<unsigned char>(search[k]))) {
+      ++k;
+    }
+    if (k == search.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The template as the steps so far left it: literal bytes, each followed by a value
+// (none after the last).
+struct Segment {
+  std::string literal;
+  NodeLineTemplate::Value value;
+};
+
+// True when an occurrence of a placeholder of placeholder_length bytes could take in the
+// value after segments[k]: "%" on both sides of it with few enough literal bytes between.
+bool CouldReachAcross(const std::vector<Segment>& segments, std::size_t k,
+                      std::size_t placeholder_length) {
+  std::size_t literal_bytes = 0;
+  bool percent_before = false;
+  for (std::size_t i = k + 1; i > 0 && !percent_before; --i) {
+    const std::string& literal = segments[i - 1].literal;
+    const std::size_t percent = literal.rfind('%');
+    percent_before = percent != std::string::npos;
+    literal_bytes += percent_before ? literal.size() - percent - 1 : literal.size();
+  }
+  bool percent_after = false;
+  for (std::size_t i = k + 1; i < segments.size() && !percent_after; ++i) {
+    const std::string& literal = segments[i].literal;
+    const std::size_t percent = literal.find('%');
+    percent_after = percent != std::string::npos;
+    literal_bytes += percent_after ? percent : literal.size();
+  }
+  return percent_before && percent_after && literal_bytes + 2 <= placeholder_length;
+}
+
+}  // namespace
+
+NodeLineTemplate::NodeLineTemplate(const Str255& format) : format_(format) {
+  std::vector<Segment> segments = {{std::string(format.View()), kNoValue}};
+  for (int step = 0; step < 3; ++step) {
+    const std::string_view placeholder = kPlaceholders[step];
+    for (std::size_t k = 0; k + 1 < segments.size(); ++k) {
+      if (CouldReachAcross(segments, k, placeholder.size())) {
+        one_pass_ = false;
+        return;
+      }
+    }
+    std::vector<Segment> split;
+    int literal_length = 0;
+    for (const Segment& segment : segments) {
+      std::size_t copied = 0;
+      for (std::size_t at = FindNoCase(segment.literal, placeholder, 0);
+           at != std::string_view::npos; at = FindNoCase(segment.literal, placeholder, copied)) {
+        split.push_back({segment.literal.substr(copied, at - copied), static_cast<Value>(step)});
+        copied = at + placeholder.size();
+        ++value_count_[step];
+      }
+      split.push_back({segment.literal.substr(copied), segment.value});
+    }
+    for (const Segment& segment : split)
+      literal_length += static_cast<int>(segment.literal.size());
+    literal_length_after_[step] = literal_length;
+    segments = std::move(split);
+  }
+  for (const Segment& segment : segments) {
+    pieces_.push_back(Piece{static_cast<std::uint8_t>(literals_.Length()),
+                            static_cast<std::uint8_t>(segment.literal.size()), segment.value});
+    literals_.AppendBytes(segment.literal.data(), segment.literal.size());
+  }
+}
+
+Str255 NodeLineTemplate::Format(const NodeEntry& entry) const {
+  if (!one_pass_) return FormatNodeLine(format_, entry);
+  const std::string_view values[3] = {entry.Address.View(), entry.Domain.View(),
+                                      entry.Hostname.View()};
+  // The host is never searched again, so only these two must be free of "%".
+  if (values[kAddress].find('%') != std::string_view::npos ||
+      values[kDomain].find('%') != std::string_view::npos) {
+    return FormatNodeLine(format_, entry);
+  }
+  int inserted = 0;
+  for (int step = 0; step < 3; ++step) {
+    inserted += value_count_[step] * static_cast<int>(values[step].size());
+    if (literal_length_after_[step] + inserted > Str255::kCapacity) {
+      return FormatNodeLine(format_, entry);
+    }
+  }
+
+  Str255 line;
+  for (const Piece& piece : pieces_) {
+    line.AppendBytes(literals_.Bytes() + piece.start, piece.length);
+    if (piece.value != kNoValue) {
+      line.AppendBytes(values[piece.value].data(), values[piece.value].size());
+    }
+  }
+  return line;
+}
+
+}  // namespace vantrope

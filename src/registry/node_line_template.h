@@ -1,0 +1,49 @@
+// NodeLineTemplate: the FORMAT template taken apart once into literal pieces and the
+// places where the address, domain and host go, so that the node file writer builds each
+// line in one pass instead of three search-and-replace passes over it. Every line is
+// byte for byte the one FormatNodeLine gives; where one pass could differ (see the .cc),
+// Format hands the entry to FormatNodeLine itself.
+#ifndef VANTROPE_REGISTRY_NODE_LINE_TEMPLATE_H_
+#define VANTROPE_REGISTRY_NODE_LINE_TEMPLATE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "registry/node_registry.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+class NodeLineTemplate {
+ public:
+  // Which value follows a piece of the template; kNoValue after the last piece.
+  enum Value : std::int8_t { kAddress, kDomain, kHostname, kNoValue };
+
+  explicit NodeLineTemplate(const Str255& format);
+
+  // FormatNodeLine(format, entry).
+  Str255 Format(const NodeEntry& entry) const;
+
+  // False when the template itself always takes the three passes (for tests).
+  bool BuildsInOnePass() const { return one_pass_; }
+
+ private:
+  struct Piece {
+    std::uint8_t start;   // in literals_
+    std::uint8_t length;  // literal bytes of the piece
+    Value value;          // the value inserted after them
+  };
+
+  Str255 format_;
+  bool one_pass_ = true;
+  Str255 literals_;  // every piece's literal bytes, one after another
+  std::vector<Piece> pieces_;
+  // Per step (address, domain, host): the literal bytes left after it, and how often its
+  // value is inserted.
+  int literal_length_after_[3] = {0, 0, 0};
+  int value_count_[3] = {0, 0, 0};
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_REGISTRY_NODE_LINE_TEMPLATE_H_
