@@ -17,26 +17,27 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
   return table;
 }();
 
-// The first CR, LF or SUB in [next, limit), or limit. Eight bytes at a time while none of
-// them can be one: a line is mostly ordinary bytes.
+// The first CR, LF or SUB in [next, limit), or limit. A line is mostly printable bytes,
+// so eight bytes at a time are let through while none of them is below 27, as all three
+// are; a word that holds a low byte (a tab, say) is looked at byte by byte.
 const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  while (limit - next >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, next, sizeof word);
-    const std::uint64_t cr = word ^ (kOnes * kCarriageReturn);
-    const std::uint64_t lf = word ^ (kOnes * kLineFeed);
-    const std::uint64_t sub = word ^ (kOnes * kEndOfFile);
-    // Nonzero exactly when one of the three has a zero byte.
-    const std::uint64_t zero_bytes =
-        ((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf) | ((sub - kOnes) & ~sub);
-    if (zero_bytes & kHighs) break;
-    next += 8;
+  constexpr std::uint64_t kLowBound = kOnes * (kEndOfFile + 1);
+  for (;;) {
+    while (limit - next >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, next, sizeof word);
+      // Nonzero exactly when some byte of the word is below 27.
+      if ((word - kLowBound) & ~word & kHighs) break;
+      next += 8;
+    }
+    const unsigned char* const stretch_end = limit - next >= 8 ? next + 8 : limit;
+    for (; next < stretch_end; ++next) {
+      if (kEndsCopy[*next]) return next;
+    }
+    if (next == limit) return limit;
   }
-  while (next < limit && !kEndsCopy[*next])
-    ++next;
-  return next;
 }
 
 }  // namespace
