@@ -8,6 +8,7 @@
 #include "lists/zip_archive.h"
 #include "lists/zip_member_source.h"
 #include "text/line_file.h"
+#include "text/read_ahead_source.h"
 
 namespace vantrope {
 
@@ -43,7 +44,9 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
   if (!OpenFileInput(list.ReleaseHandle(), &input)) return false;
   ZipMember member;
   if (!FindListMember(*input, &member)) return false;
-  list.OpenSource(std::make_unique<ZipMemberSource>(std::move(input), member));
+  // Unpacking takes about as long as parsing, so it runs ahead on a thread of its own.
+  list.OpenSource(std::make_unique<ReadAheadSource>(
+      std::make_unique<ZipMemberSource>(std::move(input), member)));
   return true;
 }
 
