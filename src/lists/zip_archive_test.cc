@@ -15,7 +15,7 @@ using zip_test::BuildZip;
 using zip_test::BuiltZip;
 using zip_test::ExtraItem;
 using zip_test::InputLog;
-using zip_test::MemberSpec;
+using zip_test::MemberLayout;
 using zip_test::MemoryInput;
 using zip_test::Put16;
 using zip_test::Put32;
@@ -42,7 +42,7 @@ bool Find(const std::string& bytes, ZipMember* member) {
 TEST(ZipArchiveTest, TakesTheLargestFileMemberAndTheFirstOfEqualOnes) {
   struct Row {
     const char* description;
-    std::vector<MemberSpec> members;
+    std::vector<MemberLayout> members;
     std::size_t expected;
   };
   const std::vector<Row> rows = {
@@ -69,7 +69,7 @@ TEST(ZipArchiveTest, TakesTheLargestFileMemberAndTheFirstOfEqualOnes) {
     const BuiltZip zip = BuildZip(row.members);
     ZipMember member;
     ASSERT_TRUE(Find(zip.bytes, &member));
-    const MemberSpec& expected = row.members[row.expected];
+    const MemberLayout& expected = row.members[row.expected];
     EXPECT_EQ(member.method, expected.method);
     EXPECT_EQ(member.uncompressed_size, expected.data.size());
     EXPECT_EQ(member.crc32, zip_test::Crc32(expected.data));
@@ -109,8 +109,8 @@ TEST(ZipArchiveTest, FindsTheEndRecordBehindAnyComment) {
 
 TEST(ZipArchiveTest, RefusesWhatItCannotReadSafely) {
   // The base archive holds a description and the list; each row damages one thing.
-  const std::vector<MemberSpec> base = {{"FILE_ID.DIZ", Text(40, 2)},
-                                        {"NODELIST.178", Text(900, 1)}};
+  const std::vector<MemberLayout> base = {{"FILE_ID.DIZ", Text(40, 2)},
+                                          {"NODELIST.178", Text(900, 1)}};
   struct Row {
     const char* description;
     std::function<std::string()> make;
@@ -122,9 +122,9 @@ TEST(ZipArchiveTest, RefusesWhatItCannotReadSafely) {
       return zip.bytes;
     };
   };
-  auto with_list = [&base](std::function<void(MemberSpec&)> change) {
+  auto with_list = [&base](std::function<void(MemberLayout&)> change) {
     return [base, change] {
-      std::vector<MemberSpec> members = base;
+      std::vector<MemberLayout> members = base;
       change(members[1]);
       return BuildZip(members).bytes;
     };
@@ -163,14 +163,14 @@ TEST(ZipArchiveTest, RefusesWhatItCannotReadSafely) {
          Put32(z.bytes, z.local_headers[1] + local::kUncompressedSize, 0xFFFFFFFF);
        })},
       {"ZIP64 field in the central entry",
-       with_list([](MemberSpec& m) { m.central_extra = ExtraItem(1, std::string(8, '\0')); })},
+       with_list([](MemberLayout& m) { m.central_extra = ExtraItem(1, std::string(8, '\0')); })},
       {"ZIP64 field in the local header",
-       with_list([](MemberSpec& m) { m.local_extra = ExtraItem(1, std::string(16, '\0')); })},
-      {"ZIP64 field after another one", with_list([](MemberSpec& m) {
+       with_list([](MemberLayout& m) { m.local_extra = ExtraItem(1, std::string(16, '\0')); })},
+      {"ZIP64 field after another one", with_list([](MemberLayout& m) {
          m.central_extra = ExtraItem(0x5455, "\3\1\2\3\4") + ExtraItem(1, std::string(8, '\0'));
        })},
       {"an extra item that runs past its field",
-       with_list([](MemberSpec& m) { m.central_extra = ExtraItem(0x5455, "abc").substr(0, 6); })},
+       with_list([](MemberLayout& m) { m.central_extra = ExtraItem(0x5455, "abc").substr(0, 6); })},
       {"a stored member whose sizes differ", damaged([](BuiltZip& z) {
          Put16(z.bytes, z.central_entries[1] + central::kMethod, 0);
          Put16(z.bytes, z.local_headers[1] + local::kMethod, 0);
@@ -244,7 +244,7 @@ TEST(ZipArchiveTest, RefusesWhatItCannotReadSafely) {
 }
 
 TEST(ZipArchiveTest, NeverReadsOutsideADamagedArchive) {
-  std::vector<MemberSpec> members = {
+  std::vector<MemberLayout> members = {
       {"FILE_ID.DIZ", Text(40, 2)},
       {"NODELIST.178", Text(900, 1), ZipMember::kDeflated, zip_test::kDataDescriptorFlag},
       {"empty/", ""}};

@@ -16,7 +16,7 @@ namespace {
 using zip_test::BuildZip;
 using zip_test::BuiltZip;
 using zip_test::InputLog;
-using zip_test::MemberSpec;
+using zip_test::MemberLayout;
 using zip_test::MemoryInput;
 using zip_test::Put32;
 namespace central = zip_test::central;
@@ -184,9 +184,9 @@ TEST(ZipMemberSourceTest, DamageFoundWhileReadingIsAReadFailure) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.description);
-    MemberSpec spec{"NODELIST.178", text, row.method};
-    spec.packed_override = row.packed;
-    BuiltZip zip = BuildZip({spec});
+    MemberLayout layout{"NODELIST.178", text, row.method};
+    layout.packed_override = row.packed;
+    BuiltZip zip = BuildZip({layout});
     row.damage(zip);
     InputLog log;
     auto source = OpenMember(zip, &log);
@@ -226,9 +226,9 @@ TEST(ZipMemberSourceTest, ClosingChecksWhatTheListLeftUnread) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.description);
-    MemberSpec spec{"NODELIST.178", list + rest};
-    spec.packed_override = row.packed;
-    BuiltZip zip = BuildZip({spec});
+    MemberLayout layout{"NODELIST.178", list + rest};
+    layout.packed_override = row.packed;
+    BuiltZip zip = BuildZip({layout});
     const std::size_t crc_at = zip.central_entries[0] + central::kCrc;
     zip.bytes[crc_at] = static_cast<char>(zip.bytes[crc_at] ^ row.crc_change);
     InputLog log;

@@ -118,9 +118,9 @@ inline std::string ExtraItem(std::uint16_t id, const std::string& data) {
 
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
-struct MemberSpec {
-  MemberSpec(std::string member_name, std::string member_data,
-             std::uint16_t member_method = ZipMember::kDeflated, std::uint16_t member_flags = 0)
+struct MemberLayout {
+  MemberLayout(std::string member_name, std::string member_data,
+               std::uint16_t member_method = ZipMember::kDeflated, std::uint16_t member_flags = 0)
       : name(std::move(member_name)),
         data(std::move(member_data)),
         method(member_method),
@@ -146,10 +146,11 @@ struct BuiltZip {
   std::size_t end_record = 0;
 };
 
-inline BuiltZip BuildZip(const std::vector<MemberSpec>& members, const std::string& comment = "") {
+inline BuiltZip BuildZip(const std::vector<MemberLayout>& members,
+                         const std::string& comment = "") {
   BuiltZip zip;
   std::string directory;
-  for (const MemberSpec& member : members) {
+  for (const MemberLayout& member : members) {
     const std::string packed = member.packed_override != nullptr       ? *member.packed_override
                                : member.method == ZipMember::kDeflated ? Deflate(member.data)
                                                                        : member.data;
