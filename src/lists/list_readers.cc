@@ -4,13 +4,14 @@
 
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
+#include "lists/list_line.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
 namespace {
 
-Str255 FieldOne(const Str255& line) {
-  return ExtractField(line, 1, ',', true);
+Str255 FieldOne(const ListLine& line) {
+  return Str255::FromView(line.Field(1));
 }
 
 // The keyword head: the line's first four bytes (fewer in a shorter line) upper-cased,
@@ -47,23 +48,24 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
     if (line.Empty() || line.At(1) == ';') return false;
     const KeywordHead head(line);
     if (head.Is("HOLD") || head.Is("DOWN")) return false;
+    const ListLine fields(line.View());
     Str255 node_number;
     if (head.Is("ZONE")) {
-      net = FieldOne(line);
+      net = FieldOne(fields);
       zone = net;
       net_unsafe = zone_unsafe = HasBlankOrControlBytes(net);
       node_number = "0";
     } else if (head.Is("REGI") || head.Is("HOST")) {
-      net = FieldOne(line);
+      net = FieldOne(fields);
       net_unsafe = HasBlankOrControlBytes(net);
       node_number = "0";
     } else {
-      node_number = FieldOne(line);
+      node_number = FieldOne(fields);
       if (HasBlankOrControlBytes(node_number)) return false;
     }
     if (zone_unsafe || net_unsafe) return false;
     Str255 host;
-    if (!extractor.Extract(line, system_name_switch, asterisk_switch, &host)) return false;
+    if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
     Str255 address = zone;
     address.AppendByte(':');
     address.Append(net);
@@ -83,15 +85,16 @@ void PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
 
   ReadList(kPointlistKind, file_name, context, [&](const Str255& line) {
     if (line.Empty() || line.At(1) == ';') return false;
+    const ListLine fields(line.View());
     if (line.View().substr(0, 4) == "Boss") {
-      boss = FieldOne(line);
+      boss = FieldOne(fields);
       boss_unsafe = HasBlankOrControlBytes(boss);
       return false;
     }
-    const Str255 point_number = FieldOne(line);
+    const Str255 point_number = FieldOne(fields);
     if (boss_unsafe || HasBlankOrControlBytes(point_number)) return false;
     Str255 host;
-    if (!extractor.Extract(line, system_name_switch, asterisk_switch, &host)) return false;
+    if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
     Str255 address = boss;
     address.AppendByte('.');
     address.Append(point_number);
