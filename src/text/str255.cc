@@ -1,6 +1,7 @@
 #include "text/str255.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vantrope {
@@ -31,12 +32,51 @@ int Find(const Str255& needle, const Str255& text) {
   return offset == std::string_view::npos ? 0 : static_cast<int>(offset) + 1;
 }
 
+namespace {
+
+// The high bit of every byte of word that is zero, and no other bit: no carry crosses
+// from one byte into the next, so a match never makes its neighbour look like one.
+std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+  return ~(((word & kLows) + kLows) | word) & ~kLows;
+}
+
+}  // namespace
+
 std::size_t FindView(std::string_view needle, std::string_view text) {
   const std::size_t n = needle.size();
   const std::size_t t = text.size();
   if (n == 0 || n > t) return std::string_view::npos;
+  const std::size_t starts = t - n + 1;  // places an occurrence may begin
+  std::size_t i = 0;
+  // Eight places at a time, each tested for the needle's first two bytes at once; only
+  // those places are compared further. A byte loop would stop at every first-byte match,
+  // which in a list's flags ("INA", "IBN", "IP") is often no occurrence.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 2) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101u;
+      const std::uint64_t first = kOnes * static_cast<unsigned char>(needle[0]);
+      const std::uint64_t second = kOnes * static_cast<unsigned char>(needle[1]);
+      // The second word reaches one byte further than the first; with n >= 2 that byte
+      // still lies in text.
+      for (; starts - i >= 8; i += 8) {
+        std::uint64_t here;
+        std::uint64_t next;
+        std::memcpy(&here, text.data() + i, sizeof here);
+        std::memcpy(&next, text.data() + i + 1, sizeof next);
+        for (std::uint64_t candidates = ZeroBytes(here ^ first) & ZeroBytes(next ^ second);
+             candidates != 0; candidates &= candidates - 1) {
+          const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates) / 8);
+          std::size_t k = 2;
+          while (k < n && text[at + k] == needle[k])
+            ++k;
+          if (k == n) return at;
+        }
+      }
+    }
+  }
   // Texts are short: a plain scan beats calling into the C library for each candidate.
-  for (std::size_t i = 0; i <= t - n; ++i) {
+  for (; i < starts; ++i) {
     if (text[i] != needle[0]) continue;
     std::size_t k = 1;
     while (k < n && text[i + k] == needle[k])
