@@ -211,6 +211,25 @@ void LineFile::EndLine() {
   at_line_start_ = true;
 }
 
+unsigned char* LineFile::LineRoom(long length) {
+  if (mode_ != Mode::kWriting || write_failed_ || length < 0 || length > Str255::kCapacity) {
+    return nullptr;
+  }
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (kBufferSize - end_ < length + 2) Flush();
+  if (write_failed_) return nullptr;
+  return buffer_.get() + end_;
+}
+
+void LineFile::EndLineInRoom(long length) {
+  unsigned char* const line_end = buffer_.get() + end_ + length;
+  line_end[0] = kCarriageReturn;
+  line_end[1] = kLineFeed;
+  end_ += length + 2;
+  at_line_start_ = true;
+  if (handle_.is_standard) Flush();
+}
+
 bool LineFile::Close() {
   bool ok = true;
   if (mode_ == Mode::kWriting) {

@@ -52,6 +52,13 @@ class LineFile {
   void WriteNumber(std::int32_t number);
   void WriteByte(unsigned char byte);
   void EndLine();
+  // For a writer that builds its lines in place: room for a line of up to length bytes
+  // (at most Str255::kCapacity) and its line break at the end of the write buffer, which
+  // is passed on first when it lacks that room; null when writes are dropped. The caller
+  // fills in the line and ends it with EndLineInRoom.
+  unsigned char* LineRoom(long length);
+  // Writes the first length bytes of the room LineRoom gave as a line, with CR LF.
+  void EndLineInRoom(long length);
   // True once a write failed; later writes are dropped.
   bool WriteFailed() const { return write_failed_; }
   // False while a line has been started but not ended (for messages that must stand on a

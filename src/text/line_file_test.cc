@@ -361,6 +361,40 @@ TEST(LineFileTest, WritesMoreThanOneBufferAndEmptiesAnExistingFile) {
   EXPECT_EQ(TempFolder::Read(path), "");
 }
 
+TEST(LineFileTest, LinesBuiltInPlaceMixWithOtherWrites) {
+  TempFolder folder;
+  const std::string path = folder.Path("out.txt");
+  std::string expected;
+  LineFile file;
+  EXPECT_EQ(file.LineRoom(10), nullptr);  // not open for writing
+  ASSERT_TRUE(file.CreateForWriting(Str255::FromView(path)));
+  EXPECT_EQ(file.LineRoom(Str255::kCapacity + 1), nullptr);
+  // Lines of every length, every third written as texts, so that the buffer's end falls
+  // at every place of a line built in place.
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = Repeat(static_cast<char>('a' + i % 26), i * 7 % 256);
+    if (i % 3 == 0) {
+      file.WriteText(Str255::FromView(line));
+      file.EndLine();
+    } else {
+      unsigned char* room = file.LineRoom(static_cast<long>(line.size()));
+      ASSERT_NE(room, nullptr);
+      std::memcpy(room, line.data(), line.size());
+      file.EndLineInRoom(static_cast<long>(line.size()));
+      EXPECT_TRUE(file.AtLineStart());
+    }
+    expected += line + "\r\n";
+  }
+  file.WriteText("end");
+  EXPECT_FALSE(file.AtLineStart());
+  unsigned char* room = file.LineRoom(Str255::kCapacity);
+  ASSERT_NE(room, nullptr);
+  file.EndLineInRoom(0);  // ends the line begun by the text
+  expected += "end\r\n";
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(TempFolder::Read(path), expected);
+}
+
 TEST(LineFileTest, AWriteFailureIsRememberedAndMakesCloseFail) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   {
@@ -381,6 +415,24 @@ TEST(LineFileTest, AWriteFailureIsRememberedAndMakesCloseFail) {
       file.EndLine();
     }
     EXPECT_TRUE(file.WriteFailed());
+    EXPECT_EQ(file.LineRoom(10), nullptr);
+    EXPECT_FALSE(file.Close());
+  }
+  {
+    // The same for lines built in place.
+    LineFile file;
+    ASSERT_TRUE(file.CreateForWriting("/dev/full"));
+    // Room is given until the buffer is full and cannot be passed on.
+    int lines = 0;
+    for (unsigned char* room = file.LineRoom(Str255::kCapacity); room != nullptr && lines < 1000;
+         room = file.LineRoom(Str255::kCapacity)) {
+      std::memset(room, 'w', Str255::kCapacity);
+      file.EndLineInRoom(Str255::kCapacity);
+      ++lines;
+    }
+    EXPECT_EQ(lines, LineFile::kBufferSize / (Str255::kCapacity + 2));
+    EXPECT_TRUE(file.WriteFailed());
+    EXPECT_EQ(file.LineRoom(10), nullptr);
     EXPECT_FALSE(file.Close());
   }
   {
