@@ -139,6 +139,36 @@ Str255 LineFile::ReadLine() {
   return line;
 }
 
+std::string_view LineFile::ReadLineView() {
+  // Most lines lie whole in the buffer, with their line break: those are shown where
+  // they are. The rest, and every line for which the buffer must be refilled, are read by
+  // ReadLine.
+  if (start_ < end_) {
+    const unsigned char* const bytes = buffer_.get();
+    const long limit = end_ - start_ < Str255::kCapacity ? end_ : start_ + Str255::kCapacity;
+    const long stop = FindCopyEnd(bytes + start_, bytes + limit) - bytes;
+    long next = -1;  // where the next line starts, once known
+    if (stop < limit) {
+      const unsigned char byte = bytes[stop];
+      if (byte == kEndOfFile) {
+        next = stop;  // the input ends in front of it
+      } else if (byte == kLineFeed) {
+        next = stop + 1;
+      } else if (stop + 1 < end_) {
+        next = bytes[stop + 1] == kLineFeed ? stop + 2 : stop + 1;
+      }
+    }
+    if (next >= 0) {
+      const std::string_view line(reinterpret_cast<const char*>(bytes + start_),
+                                  static_cast<std::size_t>(stop - start_));
+      start_ = next;
+      return line;
+    }
+  }
+  line_ = ReadLine();
+  return line_.View();
+}
+
 bool LineFile::CreateForWriting(const Str255& name) {
   Close();
   write_failed_ = false;

@@ -65,11 +65,22 @@ class FakeSource : public ByteSource {
   bool ended_ = false;
 };
 
+// How ReadAll takes the lines: as texts, as views, or the two by turns.
+enum class ReadBy { kText, kView, kTurns };
+const ReadBy kEveryWay[] = {ReadBy::kText, ReadBy::kView, ReadBy::kTurns};
+
+std::string WayName(ReadBy by) {
+  return by == ReadBy::kText ? "ReadLine" : by == ReadBy::kView ? "ReadLineView" : "both by turns";
+}
+
 // Every line until the end of the input, with the reading loop every reader uses.
-Lines ReadAll(LineFile& file) {
+Lines ReadAll(LineFile& file, ReadBy by = ReadBy::kText) {
   Lines lines;
-  while (!file.EndOfInput())
-    lines.push_back(file.ReadLine().ToString());
+  bool as_view = by == ReadBy::kView;
+  while (!file.EndOfInput()) {
+    lines.push_back(as_view ? std::string(file.ReadLineView()) : file.ReadLine().ToString());
+    if (by == ReadBy::kTurns) as_view = !as_view;
+  }
   return lines;
 }
 
@@ -143,31 +154,36 @@ std::vector<LineCase> LineRuleCases() {
 
 TEST(LineFileTest, LineRuleFromAFile) {
   TempFolder folder;
-  for (const LineCase& c : LineRuleCases()) {
-    SCOPED_TRACE(Printable(c.input));
-    LineFile file;
-    ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("list.txt", c.input))));
-    EXPECT_EQ(ReadAll(file), c.expected);
-    EXPECT_FALSE(file.ReadFailed());
-    EXPECT_TRUE(file.Close());
+  for (const ReadBy by : kEveryWay) {
+    for (const LineCase& c : LineRuleCases()) {
+      SCOPED_TRACE(Printable(c.input) + " read by " + WayName(by));
+      LineFile file;
+      ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("list.txt", c.input))));
+      EXPECT_EQ(ReadAll(file, by), c.expected);
+      EXPECT_FALSE(file.ReadFailed());
+      EXPECT_TRUE(file.Close());
+    }
   }
 }
 
 // The same rules whatever the pieces the bytes arrive in, so a CR and its LF, or a line and
 // its rest, may lie in different reads.
 TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
-  for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineFile::kBufferSize}) {
-    for (const LineCase& c : LineRuleCases()) {
-      SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk));
-      SourceLog log;
-      LineFile file;
-      file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
-      EXPECT_EQ(ReadAll(file), c.expected);
-      EXPECT_TRUE(file.EndOfInput());  // stays at the end
-      EXPECT_FALSE(file.ReadFailed());
-      EXPECT_TRUE(file.Close());
-      EXPECT_TRUE(log.closed);
-      EXPECT_EQ(log.calls_after_end, 0);
+  for (const ReadBy by : kEveryWay) {
+    for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineFile::kBufferSize}) {
+      for (const LineCase& c : LineRuleCases()) {
+        SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk) + " read by " +
+                     WayName(by));
+        SourceLog log;
+        LineFile file;
+        file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
+        EXPECT_EQ(ReadAll(file, by), c.expected);
+        EXPECT_TRUE(file.EndOfInput());  // stays at the end
+        EXPECT_FALSE(file.ReadFailed());
+        EXPECT_TRUE(file.Close());
+        EXPECT_TRUE(log.closed);
+        EXPECT_EQ(log.calls_after_end, 0);
+      }
     }
   }
 }
@@ -190,20 +206,26 @@ TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {
       lines.push_back(Repeat('y', cut));
       if (tail == "\n\rafter") lines.push_back("");
       lines.push_back("after");
-      SCOPED_TRACE(std::to_string(cut) + " bytes then " + Printable(tail));
-      LineFile file;
-      ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", bytes))));
-      EXPECT_EQ(ReadAll(file), lines);
+      for (const ReadBy by : kEveryWay) {
+        SCOPED_TRACE(std::to_string(cut) + " bytes then " + Printable(tail) + " read by " +
+                     WayName(by));
+        LineFile file;
+        ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", bytes))));
+        EXPECT_EQ(ReadAll(file, by), lines);
+      }
     }
   }
   // A line cut at 255 whose rest runs over the buffer boundary.
-  LineFile file;
   const std::string bytes = input + Repeat('z', 400) + "\r\nlast";
-  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("long.txt", bytes))));
   Lines lines = expected;
   lines.push_back(Repeat('z', 255));
   lines.push_back("last");
-  EXPECT_EQ(ReadAll(file), lines);
+  for (const ReadBy by : kEveryWay) {
+    SCOPED_TRACE("read by " + WayName(by));
+    LineFile file;
+    ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("long.txt", bytes))));
+    EXPECT_EQ(ReadAll(file, by), lines);
+  }
 }
 
 TEST(LineFileTest, AReadFailureEndsTheInputAndIsRemembered) {
