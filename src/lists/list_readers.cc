@@ -1,5 +1,6 @@
 #include "lists/list_readers.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "lists/host_extractor.h"
@@ -11,18 +12,26 @@ namespace vantrope {
 namespace {
 
 // The keyword head: the line's first four bytes (fewer in a shorter line) upper-cased,
-// held in place of a text of its own since it is only compared.
+// held as one number in place of a text of its own since it is only compared. (Bytes
+// stored one by one and read back as a text at once would make the processor wait.)
 class KeywordHead {
  public:
-  explicit KeywordHead(std::string_view line) : length_(line.size() < 4 ? line.size() : 4) {
-    for (std::size_t i = 0; i < length_; ++i)
-      bytes_[i] = static_cast<char>(UpcaseByte(static_cast<unsigned char>(line[i])));
+  explicit KeywordHead(std::string_view line)
+      : length_(line.size() < 4 ? line.size() : 4), bytes_(Pack(line.substr(0, length_))) {}
+  bool Is(std::string_view keyword) const {
+    return keyword.size() == length_ && Pack(keyword) == bytes_;
   }
-  bool Is(std::string_view keyword) const { return std::string_view(bytes_, length_) == keyword; }
 
  private:
+  static std::uint32_t Pack(std::string_view head) {
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < head.size(); ++i)
+      packed |= std::uint32_t{UpcaseByte(static_cast<unsigned char>(head[i]))} << (8 * i);
+    return packed;
+  }
+
   std::size_t length_;
-  char bytes_[4];
+  std::uint32_t bytes_;
 };
 
 }  // namespace
