@@ -18,17 +18,26 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
 }();
 
 // The first CR, LF or SUB in [next, limit), or limit. A line is mostly printable bytes,
-// so eight bytes at a time are let through while none of them is below 27, as all three
+// so sixteen or eight bytes at a time are let through while none is below 27, as all three
 // are; a word that holds a low byte (a tab, say) is looked at byte by byte.
 const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   constexpr std::uint64_t kLowBound = kOnes * (kEndOfFile + 1);
   for (;;) {
+    // Sixteen bytes a step while there are, then eight.
+    while (limit - next >= 16) {
+      std::uint64_t first;
+      std::uint64_t second;
+      std::memcpy(&first, next, sizeof first);
+      std::memcpy(&second, next + 8, sizeof second);
+      // Nonzero exactly when some byte of either word is below 27.
+      if ((((first - kLowBound) & ~first) | ((second - kLowBound) & ~second)) & kHighs) break;
+      next += 16;
+    }
     while (limit - next >= 8) {
       std::uint64_t word;
       std::memcpy(&word, next, sizeof word);
-      // Nonzero exactly when some byte of the word is below 27.
       if ((word - kLowBound) & ~word & kHighs) break;
       next += 8;
     }
