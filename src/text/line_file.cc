@@ -1,6 +1,7 @@
 #include "text/line_file.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace vantrope {
@@ -19,33 +20,49 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
 
 // The first CR, LF or SUB in [next, limit), or limit. A line is mostly printable bytes,
 // so sixteen or eight bytes at a time are let through while none is below 27, as all three
-// are; a word that holds a low byte (a tab, say) is looked at byte by byte.
+// are; in a word that holds a low byte, the first such byte is picked out at once and, when
+// it is no line end (a tab, say), the search goes on after it.
 const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   constexpr std::uint64_t kLowBound = kOnes * (kEndOfFile + 1);
+  // The high bit of every byte below 27 may be set, and of others above the first such
+  // byte, but never of a byte below it: the lowest bit set marks the first low byte, which
+  // in a little-endian word is the first in memory.
+  const auto low_bytes = [](std::uint64_t word) { return (word - kLowBound) & ~word & kHighs; };
   for (;;) {
-    // Sixteen bytes a step while there are, then eight.
     while (limit - next >= 16) {
       std::uint64_t first;
       std::uint64_t second;
       std::memcpy(&first, next, sizeof first);
       std::memcpy(&second, next + 8, sizeof second);
-      // Nonzero exactly when some byte of either word is below 27.
-      if ((((first - kLowBound) & ~first) | ((second - kLowBound) & ~second)) & kHighs) break;
+      if ((low_bytes(first) | low_bytes(second)) != 0) break;
       next += 16;
     }
+    std::uint64_t low = 0;
     while (limit - next >= 8) {
       std::uint64_t word;
       std::memcpy(&word, next, sizeof word);
-      if ((word - kLowBound) & ~word & kHighs) break;
+      low = low_bytes(word);
+      if (low != 0) break;
       next += 8;
     }
-    const unsigned char* const stretch_end = limit - next >= 8 ? next + 8 : limit;
-    for (; next < stretch_end; ++next) {
-      if (kEndsCopy[*next]) return next;
+    if (low == 0) {
+      for (; next < limit; ++next) {
+        if (kEndsCopy[*next]) return next;
+      }
+      return limit;
     }
-    if (next == limit) return limit;
+    if constexpr (std::endian::native == std::endian::little) {
+      next += std::countr_zero(low) / 8;
+      if (kEndsCopy[*next]) return next;
+      ++next;
+    } else {
+      // In a big-endian word the lowest bit belongs to the last byte: look at each in turn.
+      for (const unsigned char* const word_end = next + 8; next < word_end; ++next) {
+        if (kEndsCopy[*next]) return next;
+      }
+    }
   }
 }
 
