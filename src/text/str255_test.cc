@@ -127,7 +127,8 @@ TEST(Str255Test, FindAtEveryPlaceAmongPartialMatches) {
   // Texts of partial matches (the needle's first byte, its first two bytes, all but its
   // last byte) with the needle at every place, and without it; the leftmost occurrence is
   // the one std::string_view finds.
-  const std::vector<std::string> needles = {"I", "IB", "IBN", "IBN:", "]:", "\xAC,", "aab"};
+  const std::vector<std::string> needles = {
+      "I", "IB", "IBN", "IBN:", "]:", "\xAC,", "aab", "IBN:INA:", "IBN:INA:x"};
   for (const std::string& needle : needles) {
     const std::vector<std::string> fillers = {"x", needle.substr(0, 1), needle.substr(0, 2),
                                               needle.substr(0, needle.size() - 1) + "x",
