@@ -68,20 +68,50 @@ bool IsHostNameView(std::string_view candidate) {
          AllCharsInView(candidate, kIpv6Chars);
 }
 
+// Sets host to the bytes of value, which lie outside it.
+void SetHost(std::string_view value, Str255* host) {
+  host->Clear();
+  host->AppendBytes(value.data(), value.size());
+}
+
 bool FlagHostView(std::string_view name, std::string_view flags, Str255* host) {
   std::string_view candidate;
   if (!FindFlagValue(name, flags, &candidate) || !IsHostNameView(candidate)) return false;
-  *host = Str255::FromView(candidate);
+  SetHost(candidate, host);
+  return true;
+}
+
+// PhoneHost on the phone field alone.
+bool PhoneFieldHost(const Str255& phone, Str255* host) {
+  if (phone.Empty() || phone.At(1) != '0') return false;
+  if (AllCharsIn(phone, kZeroPhoneChars)) return false;  // 000-0-0-0-0 and the like
+  const Str255 dotted = ReplaceAllNoCase(phone, kDash, kDot);
+  if (!AllCharsIn(ExtractField(dotted, 0, '.', true), kZeroChars)) return false;
+  for (int part = 1; part <= 4; ++part) {
+    if (!ParsesBareInRange(ExtractFieldView(dotted.View(), part, '.', true), 0, 255)) return false;
+  }
+  if (!ExtractField(dotted, 5, '.', false).Empty()) return false;
+  // The four parts as written; a fifth "." that ends the phone stays at the end.
+  *host = ExtractField(dotted, 1, '.', false);
+  return true;
+}
+
+// SystemNameHost on the system name alone.
+bool SystemNameHostView(std::string_view candidate, Str255* host) {
+  if (!IsHostNameView(candidate)) return false;
+  SetHost(candidate, host);
   return true;
 }
 
 // The sources after the IBN flag, in order of preference; the later ones only when switched on.
-bool OtherSourceHost(const Settings& settings, const Str255& line, std::string_view flags,
+bool OtherSourceHost(const Settings& settings, const ListLine& line, std::string_view flags,
                      bool system_name_switch, bool asterisk_switch, Str255* host) {
   if (FlagHostView(kInaFlag, flags, host)) return true;
-  if (settings.ADDRESSINPHONE && PhoneHost(line, host)) return true;
+  if (settings.ADDRESSINPHONE && PhoneFieldHost(Str255::FromView(line.Field(kPhoneField)), host)) {
+    return true;
+  }
   if (settings.ADDRESSINIPFLAG && FlagHostView(kIpFlag, flags, host)) return true;
-  if (system_name_switch && SystemNameHost(line, host)) return true;
+  if (system_name_switch && SystemNameHostView(line.Field(kSystemNameField), host)) return true;
   if (asterisk_switch) {
     *host = kAsterisk;
     return true;
@@ -110,30 +140,21 @@ bool FlagHost(const Str255& name, const Str255& flags, Str255* host) {
 }
 
 bool PhoneHost(const Str255& line, Str255* host) {
-  const Str255 phone = ExtractField(line, kPhoneField, ',', true);
-  if (phone.Empty() || phone.At(1) != '0') return false;
-  if (AllCharsIn(phone, kZeroPhoneChars)) return false;  // 000-0-0-0-0 and the like
-  const Str255 dotted = ReplaceAllNoCase(phone, kDash, kDot);
-  if (!AllCharsIn(ExtractField(dotted, 0, '.', true), kZeroChars)) return false;
-  for (int part = 1; part <= 4; ++part) {
-    if (!ParsesBareInRange(ExtractFieldView(dotted.View(), part, '.', true), 0, 255)) return false;
-  }
-  if (!ExtractField(dotted, 5, '.', false).Empty()) return false;
-  // The four parts as written; a fifth "." that ends the phone stays at the end.
-  *host = ExtractField(dotted, 1, '.', false);
-  return true;
+  return PhoneFieldHost(ExtractField(line, kPhoneField, ',', true), host);
 }
 
 bool SystemNameHost(const Str255& line, Str255* host) {
-  const std::string_view candidate = ExtractFieldView(line.View(), kSystemNameField, ',', true);
-  if (!IsHostNameView(candidate)) return false;
-  *host = Str255::FromView(candidate);
-  return true;
+  return SystemNameHostView(ExtractFieldView(line.View(), kSystemNameField, ',', true), host);
 }
 
 bool HostExtractor::Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
                             Str255* host) const {
-  const std::string_view flags = ExtractFieldView(line.View(), kFlagsField, ',', false);
+  return Extract(ListLine(line.View()), system_name_switch, asterisk_switch, host);
+}
+
+bool HostExtractor::Extract(const ListLine& line, bool system_name_switch, bool asterisk_switch,
+                            Str255* host) const {
+  const std::string_view flags = line.FieldsFrom(kFlagsField);
   // Any mention counts, also one inside another flag or a flag's value.
   const std::size_t mention = FindView(kIbnMention, flags);
   if (mention == kAbsent) return false;
@@ -157,7 +178,7 @@ bool HostExtractor::Extract(const Str255& line, bool system_name_switch, bool as
 
     if (IsHostNameView(candidate)) {
       if (has_port && !ParsesBareInRange(port, 1, 65535)) return false;
-      *host = Str255::FromView(value);
+      SetHost(value, host);
       return true;
     }
     // A malformed IBN value leaves the line out even when other flags would give a host;

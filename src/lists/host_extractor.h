@@ -6,6 +6,7 @@
 #define VANTROPE_LISTS_HOST_EXTRACTOR_H_
 
 #include "config/configuration.h"
+#include "lists/list_line.h"
 #include "text/str255.h"
 #include "text/text_utils.h"
 
@@ -39,6 +40,9 @@ class HostExtractor {
 
   // True with the node's host, or false when the line is left out (host untouched).
   bool Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
+               Str255* host) const;
+  // The same for a line whose commas the reader has already found.
+  bool Extract(const ListLine& line, bool system_name_switch, bool asterisk_switch,
                Str255* host) const;
 
  private:

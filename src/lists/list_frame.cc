@@ -52,15 +52,16 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
 
 }  // namespace
 
-bool HasBlankOrControlBytes(const Str255& text) {
-  for (int i = 1; i <= text.Length(); ++i) {
-    if (text.At(i) < 33 || text.At(i) == 127) return true;
+bool HasBlankOrControlBytes(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 33 || byte == 127) return true;
   }
   return false;
 }
 
 void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
-              const std::function<bool(const Str255& line)>& handle_line) {
+              const std::function<bool(std::string_view line)>& handle_line) {
   LineFile& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
   Str255 path;
@@ -90,7 +91,7 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
 
   std::int32_t count = 0;
   while (!list.EndOfInput()) {
-    if (handle_line(list.ReadLine())) ++count;
+    if (handle_line(list.ReadLineView())) ++count;
   }
   // Closing an archive member checks the part after the list's end as well.
   const bool read_failed = list.ReadFailed();

@@ -5,6 +5,7 @@
 #define VANTROPE_LISTS_LIST_FRAME_H_
 
 #include <functional>
+#include <string_view>
 
 #include "lists/list_readers.h"
 #include "text/str255.h"
@@ -21,16 +22,17 @@ struct ListKind {
 extern const ListKind kNodelistKind;
 extern const ListKind kPointlistKind;
 
-// Reads one list. handle_line gets every line and returns true when it offered a node.
+// Reads one list. handle_line gets every line (a view valid during the call) and returns
+// true when it offered a node.
 // A list packed in a ZIP archive is read through its list member; an archive that cannot
 // be unpacked (another kind, a damaged one, one on standard input) is refused instead
 // of being read as text.
 void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
-              const std::function<bool(const Str255& line)>& handle_line);
+              const std::function<bool(std::string_view line)>& handle_line);
 
 // True when text holds a byte below 33 or the byte 127: such a text never becomes part
 // of an address, where the mailer would read it as separate fields.
-bool HasBlankOrControlBytes(const Str255& text);
+bool HasBlankOrControlBytes(std::string_view text);
 
 }  // namespace vantrope
 

@@ -18,9 +18,10 @@ bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Line
   bool ok = node_file.CreateForWriting(settings.NODEFILE);
   if (ok) {
     const NodeLineTemplate line_template(settings.FORMAT);
+    // Each line is built straight in the file's buffer.
     registry.Walk([&](const NodeEntry& entry) {
-      node_file.WriteText(line_template.Format(entry));
-      node_file.EndLine();
+      unsigned char* const room = node_file.LineRoom(Str255::kCapacity);
+      if (room != nullptr) node_file.EndLineInRoom(line_template.FormatInto(entry, room));
     });
     // Lines that never reached the file are a failed run, not a silent loss; on standard
     // output there is nobody left to tell.

@@ -110,30 +110,41 @@ NodeLineTemplate::NodeLineTemplate(const Str255& format) : format_(format) {
 }
 
 Str255 NodeLineTemplate::Format(const NodeEntry& entry) const {
-  if (!one_pass_) return FormatNodeLine(format_, entry);
+  unsigned char line[Str255::kCapacity];
+  return Str255::FromBytes(line, static_cast<std::size_t>(FormatInto(entry, line)));
+}
+
+int NodeLineTemplate::FormatInto(const NodeEntry& entry, unsigned char* out) const {
+  const auto three_passes = [&] {
+    const Str255 line = FormatNodeLine(format_, entry);
+    CopyFewBytes(out, line.Bytes(), static_cast<std::size_t>(line.Length()));
+    return line.Length();
+  };
+  if (!one_pass_) return three_passes();
   const std::string_view values[3] = {entry.Address.View(), entry.Domain.View(),
                                       entry.Hostname.View()};
   // The host is never searched again, so only these two must be free of "%".
   if (values[kAddress].find('%') != std::string_view::npos ||
       values[kDomain].find('%') != std::string_view::npos) {
-    return FormatNodeLine(format_, entry);
+    return three_passes();
   }
   int inserted = 0;
   for (int step = 0; step < 3; ++step) {
     inserted += value_count_[step] * static_cast<int>(values[step].size());
-    if (literal_length_after_[step] + inserted > Str255::kCapacity) {
-      return FormatNodeLine(format_, entry);
-    }
+    if (literal_length_after_[step] + inserted > Str255::kCapacity) return three_passes();
   }
 
-  Str255 line;
+  // The line fits, as computed above: every piece goes straight to its place.
+  unsigned char* next = out;
   for (const Piece& piece : pieces_) {
-    line.AppendBytes(literals_.Bytes() + piece.start, piece.length);
+    CopyFewBytes(next, literals_.Bytes() + piece.start, piece.length);
+    next += piece.length;
     if (piece.value != kNoValue) {
-      line.AppendBytes(values[piece.value].data(), values[piece.value].size());
+      CopyFewBytes(next, values[piece.value].data(), values[piece.value].size());
+      next += values[piece.value].size();
     }
   }
-  return line;
+  return static_cast<int>(next - out);
 }
 
 }  // namespace vantrope

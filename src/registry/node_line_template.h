@@ -23,6 +23,8 @@ class NodeLineTemplate {
 
   // FormatNodeLine(format, entry).
   Str255 Format(const NodeEntry& entry) const;
+  // The same line written to out, which has room for Str255::kCapacity bytes; its length.
+  int FormatInto(const NodeEntry& entry, unsigned char* out) const;
 
   // False when the template itself always takes the three passes (for tests).
   bool BuildsInOnePass() const { return one_pass_; }

@@ -1,6 +1,7 @@
 #include "text/line_file.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace vantrope {
@@ -18,25 +19,50 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
 }();
 
 // The first CR, LF or SUB in [next, limit), or limit. A line is mostly printable bytes,
-// so eight bytes at a time are let through while none of them is below 27, as all three
-// are; a word that holds a low byte (a tab, say) is looked at byte by byte.
+// so sixteen or eight bytes at a time are let through while none is below 27, as all three
+// are; in a word that holds a low byte, the first such byte is picked out at once and, when
+// it is no line end (a tab, say), the search goes on after it.
 const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   constexpr std::uint64_t kLowBound = kOnes * (kEndOfFile + 1);
+  // The high bit of every byte below 27 may be set, and of others above the first such
+  // byte, but never of a byte below it: the lowest bit set marks the first low byte, which
+  // in a little-endian word is the first in memory.
+  const auto low_bytes = [](std::uint64_t word) { return (word - kLowBound) & ~word & kHighs; };
   for (;;) {
+    while (limit - next >= 16) {
+      std::uint64_t first;
+      std::uint64_t second;
+      std::memcpy(&first, next, sizeof first);
+      std::memcpy(&second, next + 8, sizeof second);
+      if ((low_bytes(first) | low_bytes(second)) != 0) break;
+      next += 16;
+    }
+    std::uint64_t low = 0;
     while (limit - next >= 8) {
       std::uint64_t word;
       std::memcpy(&word, next, sizeof word);
-      // Nonzero exactly when some byte of the word is below 27.
-      if ((word - kLowBound) & ~word & kHighs) break;
+      low = low_bytes(word);
+      if (low != 0) break;
       next += 8;
     }
-    const unsigned char* const stretch_end = limit - next >= 8 ? next + 8 : limit;
-    for (; next < stretch_end; ++next) {
-      if (kEndsCopy[*next]) return next;
+    if (low == 0) {
+      for (; next < limit; ++next) {
+        if (kEndsCopy[*next]) return next;
+      }
+      return limit;
     }
-    if (next == limit) return limit;
+    if constexpr (std::endian::native == std::endian::little) {
+      next += std::countr_zero(low) / 8;
+      if (kEndsCopy[*next]) return next;
+      ++next;
+    } else {
+      // In a big-endian word the lowest bit belongs to the last byte: look at each in turn.
+      for (const unsigned char* const word_end = next + 8; next < word_end; ++next) {
+        if (kEndsCopy[*next]) return next;
+      }
+    }
   }
 }
 
@@ -139,6 +165,36 @@ Str255 LineFile::ReadLine() {
   return line;
 }
 
+std::string_view LineFile::ReadLineView() {
+  // Most lines lie whole in the buffer, with their line break: those are shown where
+  // they are. The rest, and every line for which the buffer must be refilled, are read by
+  // ReadLine.
+  if (start_ < end_) {
+    const unsigned char* const bytes = buffer_.get();
+    const long limit = end_ - start_ < Str255::kCapacity ? end_ : start_ + Str255::kCapacity;
+    const long stop = FindCopyEnd(bytes + start_, bytes + limit) - bytes;
+    long next = -1;  // where the next line starts, once known
+    if (stop < limit) {
+      const unsigned char byte = bytes[stop];
+      if (byte == kEndOfFile) {
+        next = stop;  // the input ends in front of it
+      } else if (byte == kLineFeed) {
+        next = stop + 1;
+      } else if (stop + 1 < end_) {
+        next = bytes[stop + 1] == kLineFeed ? stop + 2 : stop + 1;
+      }
+    }
+    if (next >= 0) {
+      const std::string_view line(reinterpret_cast<const char*>(bytes + start_),
+                                  static_cast<std::size_t>(stop - start_));
+      start_ = next;
+      return line;
+    }
+  }
+  line_ = ReadLine();
+  return line_.View();
+}
+
 bool LineFile::CreateForWriting(const Str255& name) {
   Close();
   write_failed_ = false;
@@ -209,6 +265,25 @@ void LineFile::EndLine() {
   static const unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
   WriteBytes(kLineBreak, 2);
   at_line_start_ = true;
+}
+
+unsigned char* LineFile::LineRoom(long length) {
+  if (mode_ != Mode::kWriting || write_failed_ || length < 0 || length > Str255::kCapacity) {
+    return nullptr;
+  }
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (kBufferSize - end_ < length + 2) Flush();
+  if (write_failed_) return nullptr;
+  return buffer_.get() + end_;
+}
+
+void LineFile::EndLineInRoom(long length) {
+  unsigned char* const line_end = buffer_.get() + end_ + length;
+  line_end[0] = kCarriageReturn;
+  line_end[1] = kLineFeed;
+  end_ += length + 2;
+  at_line_start_ = true;
+  if (handle_.is_standard) Flush();
 }
 
 bool LineFile::Close() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "text/byte_source.h"
@@ -34,6 +35,9 @@ class LineFile {
   bool EndOfInput();
   // The next line without its line break. Call only while EndOfInput() is false.
   Str255 ReadLine();
+  // The same line as a view, valid until the next call that reads or closes: into the
+  // buffer where the line lies whole in it, else into a copy.
+  std::string_view ReadLineView();
   // True once a read failed; the input then ended where the failure happened.
   bool ReadFailed() const { return read_failed_; }
   // Hands the open file over to the caller (for an archive reader that needs random
@@ -52,6 +56,13 @@ class LineFile {
   void WriteNumber(std::int32_t number);
   void WriteByte(unsigned char byte);
   void EndLine();
+  // For a writer that builds its lines in place: room for a line of up to length bytes
+  // (at most Str255::kCapacity) and its line break at the end of the write buffer, which
+  // is passed on first when it lacks that room; null when writes are dropped. The caller
+  // fills in the line and ends it with EndLineInRoom.
+  unsigned char* LineRoom(long length);
+  // Writes the first length bytes of the room LineRoom gave as a line, with CR LF.
+  void EndLineInRoom(long length);
   // True once a write failed; later writes are dropped.
   bool WriteFailed() const { return write_failed_; }
   // False while a line has been started but not ended (for messages that must stand on a
@@ -73,6 +84,7 @@ class LineFile {
   platform::FileHandle handle_;
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<unsigned char[]> buffer_;
+  Str255 line_;     // ReadLineView's line when it does not lie whole in the buffer
   long start_ = 0;  // reading: next unread byte; writing: unused
   long end_ = 0;    // reading: end of valid bytes; writing: bytes pending
   bool input_done_ = false;

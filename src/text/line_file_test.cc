@@ -65,11 +65,22 @@ class FakeSource : public ByteSource {
   bool ended_ = false;
 };
 
+// How ReadAll takes the lines: as texts, as views, or the two by turns.
+enum class ReadBy { kText, kView, kTurns };
+const ReadBy kEveryWay[] = {ReadBy::kText, ReadBy::kView, ReadBy::kTurns};
+
+std::string WayName(ReadBy by) {
+  return by == ReadBy::kText ? "ReadLine" : by == ReadBy::kView ? "ReadLineView" : "both by turns";
+}
+
 // Every line until the end of the input, with the reading loop every reader uses.
-Lines ReadAll(LineFile& file) {
+Lines ReadAll(LineFile& file, ReadBy by = ReadBy::kText) {
   Lines lines;
-  while (!file.EndOfInput())
-    lines.push_back(file.ReadLine().ToString());
+  bool as_view = by == ReadBy::kView;
+  while (!file.EndOfInput()) {
+    lines.push_back(as_view ? std::string(file.ReadLineView()) : file.ReadLine().ToString());
+    if (by == ReadBy::kTurns) as_view = !as_view;
+  }
   return lines;
 }
 
@@ -143,31 +154,36 @@ std::vector<LineCase> LineRuleCases() {
 
 TEST(LineFileTest, LineRuleFromAFile) {
   TempFolder folder;
-  for (const LineCase& c : LineRuleCases()) {
-    SCOPED_TRACE(Printable(c.input));
-    LineFile file;
-    ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("list.txt", c.input))));
-    EXPECT_EQ(ReadAll(file), c.expected);
-    EXPECT_FALSE(file.ReadFailed());
-    EXPECT_TRUE(file.Close());
+  for (const ReadBy by : kEveryWay) {
+    for (const LineCase& c : LineRuleCases()) {
+      SCOPED_TRACE(Printable(c.input) + " read by " + WayName(by));
+      LineFile file;
+      ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("list.txt", c.input))));
+      EXPECT_EQ(ReadAll(file, by), c.expected);
+      EXPECT_FALSE(file.ReadFailed());
+      EXPECT_TRUE(file.Close());
+    }
   }
 }
 
 // The same rules whatever the pieces the bytes arrive in, so a CR and its LF, or a line and
 // its rest, may lie in different reads.
 TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
-  for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineFile::kBufferSize}) {
-    for (const LineCase& c : LineRuleCases()) {
-      SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk));
-      SourceLog log;
-      LineFile file;
-      file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
-      EXPECT_EQ(ReadAll(file), c.expected);
-      EXPECT_TRUE(file.EndOfInput());  // stays at the end
-      EXPECT_FALSE(file.ReadFailed());
-      EXPECT_TRUE(file.Close());
-      EXPECT_TRUE(log.closed);
-      EXPECT_EQ(log.calls_after_end, 0);
+  for (const ReadBy by : kEveryWay) {
+    for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineFile::kBufferSize}) {
+      for (const LineCase& c : LineRuleCases()) {
+        SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk) + " read by " +
+                     WayName(by));
+        SourceLog log;
+        LineFile file;
+        file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
+        EXPECT_EQ(ReadAll(file, by), c.expected);
+        EXPECT_TRUE(file.EndOfInput());  // stays at the end
+        EXPECT_FALSE(file.ReadFailed());
+        EXPECT_TRUE(file.Close());
+        EXPECT_TRUE(log.closed);
+        EXPECT_EQ(log.calls_after_end, 0);
+      }
     }
   }
 }
@@ -190,20 +206,26 @@ TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {
       lines.push_back(Repeat('y', cut));
       if (tail == "\n\rafter") lines.push_back("");
       lines.push_back("after");
-      SCOPED_TRACE(std::to_string(cut) + " bytes then " + Printable(tail));
-      LineFile file;
-      ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", bytes))));
-      EXPECT_EQ(ReadAll(file), lines);
+      for (const ReadBy by : kEveryWay) {
+        SCOPED_TRACE(std::to_string(cut) + " bytes then " + Printable(tail) + " read by " +
+                     WayName(by));
+        LineFile file;
+        ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", bytes))));
+        EXPECT_EQ(ReadAll(file, by), lines);
+      }
     }
   }
   // A line cut at 255 whose rest runs over the buffer boundary.
-  LineFile file;
   const std::string bytes = input + Repeat('z', 400) + "\r\nlast";
-  ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("long.txt", bytes))));
   Lines lines = expected;
   lines.push_back(Repeat('z', 255));
   lines.push_back("last");
-  EXPECT_EQ(ReadAll(file), lines);
+  for (const ReadBy by : kEveryWay) {
+    SCOPED_TRACE("read by " + WayName(by));
+    LineFile file;
+    ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("long.txt", bytes))));
+    EXPECT_EQ(ReadAll(file, by), lines);
+  }
 }
 
 TEST(LineFileTest, AReadFailureEndsTheInputAndIsRemembered) {
@@ -361,6 +383,40 @@ TEST(LineFileTest, WritesMoreThanOneBufferAndEmptiesAnExistingFile) {
   EXPECT_EQ(TempFolder::Read(path), "");
 }
 
+TEST(LineFileTest, LinesBuiltInPlaceMixWithOtherWrites) {
+  TempFolder folder;
+  const std::string path = folder.Path("out.txt");
+  std::string expected;
+  LineFile file;
+  EXPECT_EQ(file.LineRoom(10), nullptr);  // not open for writing
+  ASSERT_TRUE(file.CreateForWriting(Str255::FromView(path)));
+  EXPECT_EQ(file.LineRoom(Str255::kCapacity + 1), nullptr);
+  // Lines of every length, every third written as texts, so that the buffer's end falls
+  // at every place of a line built in place.
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = Repeat(static_cast<char>('a' + i % 26), i * 7 % 256);
+    if (i % 3 == 0) {
+      file.WriteText(Str255::FromView(line));
+      file.EndLine();
+    } else {
+      unsigned char* room = file.LineRoom(static_cast<long>(line.size()));
+      ASSERT_NE(room, nullptr);
+      std::memcpy(room, line.data(), line.size());
+      file.EndLineInRoom(static_cast<long>(line.size()));
+      EXPECT_TRUE(file.AtLineStart());
+    }
+    expected += line + "\r\n";
+  }
+  file.WriteText("end");
+  EXPECT_FALSE(file.AtLineStart());
+  unsigned char* room = file.LineRoom(Str255::kCapacity);
+  ASSERT_NE(room, nullptr);
+  file.EndLineInRoom(0);  // ends the line begun by the text
+  expected += "end\r\n";
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(TempFolder::Read(path), expected);
+}
+
 TEST(LineFileTest, AWriteFailureIsRememberedAndMakesCloseFail) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   {
@@ -381,6 +437,24 @@ TEST(LineFileTest, AWriteFailureIsRememberedAndMakesCloseFail) {
       file.EndLine();
     }
     EXPECT_TRUE(file.WriteFailed());
+    EXPECT_EQ(file.LineRoom(10), nullptr);
+    EXPECT_FALSE(file.Close());
+  }
+  {
+    // The same for lines built in place.
+    LineFile file;
+    ASSERT_TRUE(file.CreateForWriting("/dev/full"));
+    // Room is given until the buffer is full and cannot be passed on.
+    int lines = 0;
+    for (unsigned char* room = file.LineRoom(Str255::kCapacity); room != nullptr && lines < 1000;
+         room = file.LineRoom(Str255::kCapacity)) {
+      std::memset(room, 'w', Str255::kCapacity);
+      file.EndLineInRoom(Str255::kCapacity);
+      ++lines;
+    }
+    EXPECT_EQ(lines, LineFile::kBufferSize / (Str255::kCapacity + 2));
+    EXPECT_TRUE(file.WriteFailed());
+    EXPECT_EQ(file.LineRoom(10), nullptr);
     EXPECT_FALSE(file.Close());
   }
   {

@@ -52,7 +52,7 @@ void TextArena::Release() {
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {
   unsigned char* block = arena.Allocate(static_cast<std::size_t>(text.Length()) + 1);
   block[0] = static_cast<unsigned char>(text.Length());
-  std::memcpy(block + 1, text.Bytes(), static_cast<std::size_t>(text.Length()));
+  CopyFewBytes(block + 1, text.Bytes(), static_cast<std::size_t>(text.Length()));
   return OwnedText(block);
 }
 

@@ -79,6 +79,18 @@ TEST(Str255Test, SubText) {
   }
 }
 
+TEST(Str255Test, CopyFewBytesCopiesEveryLengthAndNothingAround) {
+  std::string source;
+  for (int i = 0; i < 300; ++i)
+    source += static_cast<char>(i * 37 + 11);
+  for (std::size_t count = 0; count <= 256; ++count) {
+    std::string destination(count + 16, '\xEE');
+    CopyFewBytes(destination.data() + 8, source.data() + 3, count);
+    EXPECT_EQ(destination, Repeat('\xEE', 8) + source.substr(3, count) + Repeat('\xEE', 8))
+        << "count " << count;
+  }
+}
+
 struct FindCase {
   std::string needle;
   std::string text;
@@ -108,6 +120,33 @@ TEST(Str255Test, Find) {
   for (const FindCase& c : cases) {
     SCOPED_TRACE(Printable(c.needle) + " in " + Printable(c.text));
     EXPECT_EQ(Find(T(c.needle), T(c.text)), c.expected);
+  }
+}
+
+TEST(Str255Test, FindAtEveryPlaceAmongPartialMatches) {
+  // Texts of partial matches (the needle's first byte, its first two bytes, all but its
+  // last byte) with the needle at every place, and without it; the leftmost occurrence is
+  // the one std::string_view finds.
+  const std::vector<std::string> needles = {
+      "I", "IB", "IBN", "IBN:", "]:", "\xAC,", "aab", "IBN:INA:", "IBN:INA:x"};
+  for (const std::string& needle : needles) {
+    const std::vector<std::string> fillers = {"x", needle.substr(0, 1), needle.substr(0, 2),
+                                              needle.substr(0, needle.size() - 1) + "x",
+                                              "\x80\xFF"};
+    for (const std::string& filler : fillers) {
+      std::string background;
+      while (background.size() < 40)
+        background += filler;
+      for (std::size_t place = 0; place <= background.size(); ++place) {
+        std::string text = background.substr(0, place) + needle + background.substr(place);
+        const std::size_t expected = std::string_view(text).find(needle);
+        SCOPED_TRACE(Printable(needle) + " in " + Printable(text));
+        EXPECT_EQ(FindView(needle, text), expected);
+        EXPECT_EQ(FindView(needle, text.substr(0, place + needle.size() - 1)),
+                  std::string_view(text.substr(0, place + needle.size() - 1)).find(needle));
+      }
+      EXPECT_EQ(FindView(needle, background), std::string_view(background).find(needle));
+    }
   }
 }
 

@@ -37,10 +37,12 @@ bool AllCharsIn(const Str255& text, const CharClass& members) {
 
 bool AllCharsInView(std::string_view text, const CharClass& members) {
   if (text.empty()) return false;
-  for (const char byte : text) {
-    if (!members.Contains(static_cast<unsigned char>(byte))) return false;
-  }
-  return true;
+  // Every byte is tested, without a branch for each: texts are short, and most that are
+  // tested pass.
+  bool all = true;
+  for (const char byte : text)
+    all &= members.Contains(static_cast<unsigned char>(byte));
+  return all;
 }
 
 void ReplaceAllNoCaseInPlace(Str255& text, const Str255& search, const Str255& replacement) {

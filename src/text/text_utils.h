@@ -25,7 +25,7 @@ enum TrimSides : int { kTrimRight = 1, kTrimLeft = 2, kTrimBoth = 3 };
 // Removes space bytes (32 only) from the given ends.
 Str255 TrimSpaces(const Str255& text, int sides);
 
-// A set of byte values, one bit for each of the 256, built once as a constant.
+// A set of byte values, built once as a constant.
 class CharClass {
  public:
   // Each member listed one by one; "a-z" style ranges are written out by FromRanges.
@@ -47,20 +47,19 @@ class CharClass {
     return result;
   }
   constexpr CharClass& Add(unsigned char byte) {
-    bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+    members_[byte] = true;
     return *this;
   }
   constexpr CharClass& Add(const CharClass& other) {
-    for (int i = 0; i < 4; ++i)
-      bits_[i] |= other.bits_[i];
+    for (int i = 0; i < 256; ++i)
+      members_[i] = members_[i] || other.members_[i];
     return *this;
   }
-  constexpr bool Contains(unsigned char byte) const {
-    return (bits_[byte >> 6] >> (byte & 63)) & 1;
-  }
+  constexpr bool Contains(unsigned char byte) const { return members_[byte]; }
 
  private:
-  std::array<std::uint64_t, 4> bits_{};
+  // One flag per byte value rather than one bit: a test is then a single load.
+  std::array<bool, 256> members_{};
 };
 
 // True when text is not empty and every byte of it is a member of the class.
