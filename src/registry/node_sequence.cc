@@ -14,18 +14,18 @@ std::size_t Index(std::int32_t i) {
   return static_cast<std::size_t>(i);
 }
 
-// How many of the count ascending keys are not above key. Every eighth key first, then
-// the eight from there: few comparisons, and the reads of the first pass do not wait for
-// each other as those of a binary search do.
-std::int32_t CountNotAbove(const std::uint64_t* keys, std::int32_t count, std::uint64_t key) {
+// How many leaves of the count whose first keys are not above key: every fourth first
+// key, one to a cache line, and then the three after the last of those not above it.
+template <typename Start>
+std::int32_t CountStartsNotAbove(const Start* starts, std::int32_t count, std::uint64_t key) {
   std::int32_t begin = 0;
-  for (std::int32_t i = 8; i < count; i += 8) {
-    begin += keys[i] <= key ? 8 : 0;
+  for (std::int32_t i = 4; i < count; i += 4) {
+    begin += starts[i].first_key <= key ? 4 : 0;
   }
-  const std::int32_t end = std::min(begin + 8, count);
+  const std::int32_t end = std::min(begin + 4, count);
   std::int32_t result = begin;
   for (std::int32_t i = begin; i < end; ++i) {
-    result += keys[i] <= key;
+    result += starts[i].first_key <= key;
   }
   return result;
 }
@@ -54,14 +54,14 @@ NodeSequence::~NodeSequence() = default;
 
 NodeSequence::Group::~Group() {
   for (std::int32_t leaf = 0; leaf < count; ++leaf)
-    ::operator delete(leaves[leaf].block);
+    ::operator delete(starts[leaf].keys);
 }
 
-NodeSequence::Leaf NodeSequence::MakeLeaf(std::uint32_t domain, std::int32_t capacity) {
+std::uint64_t* NodeSequence::MakeBlock(std::int32_t capacity) {
   void* block = ::operator new(Index(capacity) * (sizeof(std::uint64_t) + sizeof(std::uint32_t)),
                                std::nothrow);
   if (block == nullptr) FailOutOfMemory();
-  return Leaf{0, block, 0, capacity, domain};
+  return static_cast<std::uint64_t*>(block);
 }
 
 bool NodeSequence::HeldNotAbove(std::uint32_t held_domain, std::uint64_t held_key,
@@ -98,13 +98,13 @@ NodeSequence::KeyedPlace NodeSequence::FindByKey(std::uint32_t domain, std::uint
   const Group& group = *groups_[Index(group_index)];
   std::int32_t leaf;
   if (!group.mixed_domains && group.leaves[0].domain == domain) {
-    leaf = CountNotAbove(group.first_keys, group.count, key) - 1;
+    leaf = CountStartsNotAbove(group.starts, group.count, key) - 1;
   } else {
     low = 1;  // the group's first leaf is not above the key
     high = group.count;
     while (low < high) {
       const std::int32_t mid = low + (high - low) / 2;
-      if (HeldNotAbove(group.leaves[mid].domain, group.first_keys[mid], domain, key, order)) {
+      if (HeldNotAbove(group.leaves[mid].domain, group.starts[mid].first_key, domain, key, order)) {
         low = mid + 1;
       } else {
         high = mid;
@@ -117,10 +117,10 @@ NodeSequence::KeyedPlace NodeSequence::FindByKey(std::uint32_t domain, std::uint
     // The leaf's first key is not above the key: the keys from there or from the fence,
     // up to the next fence. An insertion then moves the keys and values after the place
     // found, so those lines are asked for at once, while the search waits for its own.
+    const std::uint64_t* keys = Keys(group, leaf);
+    PrefetchBytes(keys, Index(kLeafCapacity) * sizeof(std::uint64_t));
     const std::int32_t size = held.size;
-    const std::uint64_t* keys = Keys(held);
-    PrefetchBytes(keys, Index(size) * sizeof(std::uint64_t));
-    PrefetchBytes(Values(held), Index(size) * sizeof(std::uint32_t));
+    PrefetchBytes(Values(group, leaf), Index(size) * sizeof(std::uint32_t));
     const std::int32_t begin = size > kFenceStep && held.fence <= key ? kFenceStep : 0;
     const std::int32_t end = std::min(begin + kFenceStep, size);
     std::int32_t offset = begin;
@@ -184,11 +184,11 @@ std::uint32_t NodeSequence::DomainAt(const Place& place) const {
 }
 
 std::uint64_t NodeSequence::KeyAt(const Place& place) const {
-  return Keys(groups_[Index(place.group)]->leaves[place.leaf])[place.offset];
+  return Keys(*groups_[Index(place.group)], place.leaf)[place.offset];
 }
 
 std::uint32_t NodeSequence::ValueAt(const Place& place) const {
-  return Values(groups_[Index(place.group)]->leaves[place.leaf])[place.offset];
+  return Values(*groups_[Index(place.group)], place.leaf)[place.offset];
 }
 
 void NodeSequence::InsertAt(std::int32_t position, std::uint32_t domain, std::uint64_t key,
@@ -249,13 +249,11 @@ NodeSequence::Place NodeSequence::AddLeaf(std::int32_t group, std::int32_t leaf,
   Group& target = *groups_[Index(group)];
   if (target.count > 0 && target.leaves[0].domain != domain) target.mixed_domains = true;
   const std::size_t moved = Index(target.count - leaf);
-  std::memmove(target.first_keys + leaf + 1, target.first_keys + leaf,
-               moved * sizeof(std::uint64_t));
+  std::memmove(target.starts + leaf + 1, target.starts + leaf, moved * sizeof(LeafStart));
   std::memmove(target.leaves + leaf + 1, target.leaves + leaf, moved * sizeof(Leaf));
-  // The slot is taken before anything can fail, so that the group owns the block.
-  target.leaves[leaf] = Leaf{0, nullptr, 0, 0, domain};
+  target.starts[leaf] = LeafStart{0, MakeBlock(capacity)};
+  target.leaves[leaf] = Leaf{0, 0, capacity, domain};
   ++target.count;
-  target.leaves[leaf] = MakeLeaf(domain, capacity);
   return Place{group, leaf, 0};
 }
 
@@ -265,7 +263,7 @@ void NodeSequence::SplitGroup(std::int32_t group) {
   Group& old = *groups_[Index(group)];
   const std::int32_t half = group_capacity_ / 2;
   const std::int32_t moved = old.count - half;
-  std::memcpy(fresh->first_keys, old.first_keys + half, Index(moved) * sizeof(std::uint64_t));
+  std::memcpy(fresh->starts, old.starts + half, Index(moved) * sizeof(LeafStart));
   std::memcpy(fresh->leaves, old.leaves + half, Index(moved) * sizeof(Leaf));
   for (std::int32_t i = 0; i < moved; ++i)
     fresh->total += fresh->leaves[i].size;
@@ -276,7 +274,7 @@ void NodeSequence::SplitGroup(std::int32_t group) {
   fresh->mixed_domains = fresh->leaves[0].domain != fresh->leaves[moved - 1].domain;
   const std::ptrdiff_t at = group + 1;
   groups_.emplace(groups_.begin() + at, fresh);
-  group_first_keys_.insert(group_first_keys_.begin() + at, fresh->first_keys[0]);
+  group_first_keys_.insert(group_first_keys_.begin() + at, fresh->starts[0].first_key);
   group_domains_.insert(group_domains_.begin() + at, fresh->leaves[0].domain);
   tree_valid_ = false;
 }
@@ -289,8 +287,10 @@ NodeSequence::Place NodeSequence::SplitLeaf(const Place& place) {
   Leaf& old_leaf = group.leaves[fresh.leaf - 1];
   Leaf& new_leaf = group.leaves[fresh.leaf];
   const std::size_t count = Index(old_leaf.size - place.offset);
-  std::memcpy(Keys(new_leaf), Keys(old_leaf) + place.offset, count * sizeof(std::uint64_t));
-  std::memcpy(Values(new_leaf), Values(old_leaf) + place.offset, count * sizeof(std::uint32_t));
+  std::memcpy(Keys(group, fresh.leaf), Keys(group, fresh.leaf - 1) + place.offset,
+              count * sizeof(std::uint64_t));
+  std::memcpy(Values(group, fresh.leaf), Values(group, fresh.leaf - 1) + place.offset,
+              count * sizeof(std::uint32_t));
   new_leaf.size = static_cast<std::int32_t>(count);
   old_leaf.size = place.offset;
   UpdateFences(fresh.group, fresh.leaf, 0);
@@ -298,15 +298,18 @@ NodeSequence::Place NodeSequence::SplitLeaf(const Place& place) {
 }
 
 void NodeSequence::GrowLeaf(std::int32_t group, std::int32_t leaf) {
-  Leaf& old_leaf = groups_[Index(group)]->leaves[leaf];
-  Leaf grown = MakeLeaf(old_leaf.domain, std::min(old_leaf.capacity * 2, leaf_capacity_));
-  const std::size_t count = Index(old_leaf.size);
-  std::memcpy(Keys(grown), Keys(old_leaf), count * sizeof(std::uint64_t));
-  std::memcpy(Values(grown), Values(old_leaf), count * sizeof(std::uint32_t));
-  grown.size = old_leaf.size;
-  grown.fence = old_leaf.fence;
-  ::operator delete(old_leaf.block);
-  old_leaf = grown;
+  Group& target = *groups_[Index(group)];
+  Leaf& held = target.leaves[leaf];
+  const std::int32_t capacity = std::min(held.capacity * 2, leaf_capacity_);
+  std::uint64_t* const old_keys = Keys(target, leaf);
+  const std::uint32_t* const old_values = Values(target, leaf);
+  std::uint64_t* const keys = MakeBlock(capacity);
+  const std::size_t count = Index(held.size);
+  std::memcpy(keys, old_keys, count * sizeof(std::uint64_t));
+  std::memcpy(keys + capacity, old_values, count * sizeof(std::uint32_t));
+  ::operator delete(old_keys);
+  target.starts[leaf].keys = keys;
+  held.capacity = capacity;
 }
 
 void NodeSequence::InsertInLeaf(Place place, std::uint64_t key, std::uint32_t value) {
@@ -343,8 +346,8 @@ void NodeSequence::PutInLeaf(const Place& place, std::uint64_t key, std::uint32_
   Group& group = *groups_[Index(place.group)];
   Leaf& leaf = group.leaves[place.leaf];
   const std::size_t moved = Index(leaf.size - place.offset);
-  std::uint64_t* keys = Keys(leaf) + place.offset;
-  std::uint32_t* values = Values(leaf) + place.offset;
+  std::uint64_t* keys = Keys(group, place.leaf) + place.offset;
+  std::uint32_t* values = Values(group, place.leaf) + place.offset;
   std::memmove(keys + 1, keys, moved * sizeof(std::uint64_t));
   std::memmove(values + 1, values, moved * sizeof(std::uint32_t));
   *keys = key;
@@ -363,13 +366,13 @@ void NodeSequence::PutInLeaf(const Place& place, std::uint64_t key, std::uint32_
 void NodeSequence::UpdateFences(std::int32_t group, std::int32_t leaf, std::int32_t from_offset) {
   Group& target = *groups_[Index(group)];
   Leaf& held = target.leaves[leaf];
-  const std::uint64_t* keys = Keys(held);
-  if (from_offset == 0 && held.size > 0) target.first_keys[leaf] = keys[0];
+  const std::uint64_t* keys = Keys(target, leaf);
+  if (from_offset == 0 && held.size > 0) target.starts[leaf].first_key = keys[0];
   if (from_offset <= kFenceStep && held.size > kFenceStep) held.fence = keys[kFenceStep];
 }
 
 void NodeSequence::UpdateTop(std::int32_t group) {
-  group_first_keys_[Index(group)] = groups_[Index(group)]->first_keys[0];
+  group_first_keys_[Index(group)] = groups_[Index(group)]->starts[0].first_key;
   group_domains_[Index(group)] = groups_[Index(group)]->leaves[0].domain;
 }
 

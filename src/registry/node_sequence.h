@@ -80,7 +80,7 @@ class NodeSequence {
     for (const std::unique_ptr<Group>& group : groups_) {
       for (std::int32_t leaf = 0; leaf < group->count; ++leaf) {
         const Leaf& held = group->leaves[leaf];
-        const std::uint32_t* values = Values(held);
+        const std::uint32_t* values = Values(*group, leaf);
         for (std::int32_t i = 0; i < held.size; ++i)
           action(held.domain, values[i]);
       }
@@ -99,33 +99,37 @@ class NodeSequence {
   static constexpr std::int32_t kFenceStep = 32;
   static_assert(kLeafCapacity <= 2 * kFenceStep, "a leaf has one fence past its first key");
 
-  // One leaf: its keys in ascending order, then as many values, in one block, so that a
-  // search reads nothing but keys. All a search needs of the leaf besides them fits in
-  // half a cache line.
+  // A leaf holds its keys in ascending order, then as many values, in one block, so that
+  // a search reads nothing but keys. The group keeps the block's address next to the
+  // leaf's first key: the lines a search reads to find the leaf also tell where it is.
+  struct LeafStart {
+    std::uint64_t first_key;
+    std::uint64_t* keys;  // the block
+  };
   struct Leaf {
     std::uint64_t fence;  // the key at offset kFenceStep, while there is one
-    void* block;          // capacity keys, then capacity values
     std::int32_t size;
     std::int32_t capacity;
     std::uint32_t domain;
   };
-  static std::uint64_t* Keys(const Leaf& leaf) { return static_cast<std::uint64_t*>(leaf.block); }
-  static std::uint32_t* Values(const Leaf& leaf) {
-    return static_cast<std::uint32_t*>(
-        static_cast<void*>(static_cast<std::uint64_t*>(leaf.block) + leaf.capacity));
-  }
   struct Group {
     ~Group();
     std::int32_t count = 0;      // leaves
     std::int32_t total = 0;      // entries
     bool mixed_domains = false;  // false while every leaf has the first leaf's domain
-    // Each leaf's first key; a line holds eight of them.
-    alignas(64) std::uint64_t first_keys[kGroupCapacity];
-    alignas(64) Leaf leaves[kGroupCapacity];
+    alignas(64) LeafStart starts[kGroupCapacity];  // four to a cache line
+    Leaf leaves[kGroupCapacity];
   };
+  static std::uint64_t* Keys(const Group& group, std::int32_t leaf) {
+    return group.starts[leaf].keys;
+  }
+  static std::uint32_t* Values(const Group& group, std::int32_t leaf) {
+    return static_cast<std::uint32_t*>(
+        static_cast<void*>(group.starts[leaf].keys + group.leaves[leaf].capacity));
+  }
 
-  // A leaf of the domain with room for capacity entries and none held.
-  static Leaf MakeLeaf(std::uint32_t domain, std::int32_t capacity);
+  // The block of a leaf with room for capacity entries.
+  static std::uint64_t* MakeBlock(std::int32_t capacity);
   bool HeldNotAbove(std::uint32_t held_domain, std::uint64_t held_key, std::uint32_t domain,
                     std::uint64_t key, const DomainOrder& order) const;
 
