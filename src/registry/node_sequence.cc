@@ -117,6 +117,9 @@ NodeSequence::KeyedPlace NodeSequence::FindByKey(std::uint32_t domain, std::uint
     // The leaf's first key is not above the key: the keys from there or from the fence,
     // up to the next fence. An insertion then moves the keys and values after the place
     // found, so those lines are asked for at once, while the search waits for its own.
+    // The keys are asked for as far as the largest leaf holds them, without waiting for
+    // the leaf's size; for a smaller block that reaches past its end, which an advance
+    // request may do (it never faults and changes nothing).
     const std::uint64_t* keys = Keys(group, leaf);
     PrefetchBytes(keys, Index(kLeafCapacity) * sizeof(std::uint64_t));
     const std::int32_t size = held.size;
