@@ -173,8 +173,8 @@ NodeSequence::Place NodeSequence::Locate(std::int32_t position) const {
   }
   const Group& held = *groups_[Index(group)];
   std::int32_t leaf = 0;
-  while (remaining >= held.leaves[leaf].size)
-    remaining -= held.leaves[leaf++].size;
+  while (remaining >= held.sizes[leaf])
+    remaining -= held.sizes[leaf++];
   return Place{group, leaf, remaining};
 }
 
@@ -254,8 +254,10 @@ NodeSequence::Place NodeSequence::AddLeaf(std::int32_t group, std::int32_t leaf,
   const std::size_t moved = Index(target.count - leaf);
   std::memmove(target.starts + leaf + 1, target.starts + leaf, moved * sizeof(LeafStart));
   std::memmove(target.leaves + leaf + 1, target.leaves + leaf, moved * sizeof(Leaf));
+  std::memmove(target.sizes + leaf + 1, target.sizes + leaf, moved);
   target.starts[leaf] = LeafStart{0, MakeBlock(capacity)};
   target.leaves[leaf] = Leaf{0, 0, capacity, domain};
+  target.sizes[leaf] = 0;
   ++target.count;
   return Place{group, leaf, 0};
 }
@@ -268,6 +270,7 @@ void NodeSequence::SplitGroup(std::int32_t group) {
   const std::int32_t moved = old.count - half;
   std::memcpy(fresh->starts, old.starts + half, Index(moved) * sizeof(LeafStart));
   std::memcpy(fresh->leaves, old.leaves + half, Index(moved) * sizeof(Leaf));
+  std::memcpy(fresh->sizes, old.sizes + half, Index(moved));
   for (std::int32_t i = 0; i < moved; ++i)
     fresh->total += fresh->leaves[i].size;
   fresh->count = moved;
@@ -287,15 +290,13 @@ NodeSequence::Place NodeSequence::SplitLeaf(const Place& place) {
   const Place fresh = AddLeaf(place.group, place.leaf + 1, domain, leaf_capacity_);
   // The leaf split stands right before the new one, in the same group.
   Group& group = *groups_[Index(fresh.group)];
-  Leaf& old_leaf = group.leaves[fresh.leaf - 1];
-  Leaf& new_leaf = group.leaves[fresh.leaf];
-  const std::size_t count = Index(old_leaf.size - place.offset);
+  const std::size_t count = Index(group.leaves[fresh.leaf - 1].size - place.offset);
   std::memcpy(Keys(group, fresh.leaf), Keys(group, fresh.leaf - 1) + place.offset,
               count * sizeof(std::uint64_t));
   std::memcpy(Values(group, fresh.leaf), Values(group, fresh.leaf - 1) + place.offset,
               count * sizeof(std::uint32_t));
-  new_leaf.size = static_cast<std::int32_t>(count);
-  old_leaf.size = place.offset;
+  SetSize(group, fresh.leaf, static_cast<std::int32_t>(count));
+  SetSize(group, fresh.leaf - 1, place.offset);
   UpdateFences(fresh.group, fresh.leaf, 0);
   return fresh;
 }
@@ -355,7 +356,7 @@ void NodeSequence::PutInLeaf(const Place& place, std::uint64_t key, std::uint32_
   std::memmove(values + 1, values, moved * sizeof(std::uint32_t));
   *keys = key;
   *values = value;
-  ++leaf.size;
+  SetSize(group, place.leaf, leaf.size + 1);
   ++group.total;
   ++size_;
   UpdateFences(place.group, place.leaf, place.offset);

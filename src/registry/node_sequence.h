@@ -21,6 +21,7 @@ class NodeSequence {
  public:
   static constexpr std::int32_t kLeafCapacity = 64;
   static constexpr std::int32_t kGroupCapacity = 128;
+  static_assert(kLeafCapacity <= 255, "a leaf's size fits in a byte");
 
   // An entry's place: group, leaf within the group, offset within the leaf.
   struct Place {
@@ -117,6 +118,8 @@ class NodeSequence {
     std::int32_t count = 0;      // leaves
     std::int32_t total = 0;      // entries
     bool mixed_domains = false;  // false while every leaf has the first leaf's domain
+    // The leaves' sizes once more, packed, so that a lookup by position reads few lines.
+    std::uint8_t sizes[kGroupCapacity];
     alignas(64) LeafStart starts[kGroupCapacity];  // four to a cache line
     Leaf leaves[kGroupCapacity];
   };
@@ -126,6 +129,10 @@ class NodeSequence {
   static std::uint32_t* Values(const Group& group, std::int32_t leaf) {
     return static_cast<std::uint32_t*>(
         static_cast<void*>(group.starts[leaf].keys + group.leaves[leaf].capacity));
+  }
+  static void SetSize(Group& group, std::int32_t leaf, std::int32_t size) {
+    group.leaves[leaf].size = size;
+    group.sizes[leaf] = static_cast<std::uint8_t>(size);
   }
 
   // The block of a leaf with room for capacity entries.
