@@ -3,6 +3,10 @@
 // makes every later search probe exact positions). Reports the time per offer and the
 // bytes the registry holds per entry: all of it, the entries' own texts, and the rest
 // (keys, references, text pointers, and the unused end of the last text block).
+//
+// For comparison, the time of one memory read that waits for the one before, at random
+// places in as many bytes as the leaves of the registry take at 10^6 and at 4,194,304
+// entries in random order: what a random offer waits for at least once, beyond the caches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,6 +104,34 @@ void BM_OfferNodes(benchmark::State& state) {
   state.counters["text_bytes_per_entry"] = text_bytes / count;
   state.counters["other_bytes_per_entry"] = (bytes - text_bytes) / count;
 }
+
+// A random cycle through count cache lines, each holding the number of the next.
+void BM_DependentReads(benchmark::State& state) {
+  struct alignas(64) Line {
+    std::size_t next;
+  };
+  const std::size_t count = static_cast<std::size_t>(state.range(0)) / sizeof(Line);
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  std::vector<Line> lines(count);
+  for (std::size_t i = 0; i < count; ++i)
+    lines[order[i]].next = order[(i + 1) % count];
+  constexpr std::int64_t kReads = 1 << 20;
+  std::size_t at = 0;
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < kReads; ++i)
+      at = lines[at].next;
+    benchmark::DoNotOptimize(at);
+  }
+  state.counters["per_read"] = benchmark::Counter(
+      kReads, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_DependentReads)
+    ->Arg(std::int64_t{17} << 20)
+    ->Arg(std::int64_t{70} << 20)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OfferNodes)
     ->ArgsProduct({{10000, 100000, 1000000, NodeRegistry::kMaximumEntries},

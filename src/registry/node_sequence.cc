@@ -14,20 +14,33 @@ std::size_t Index(std::int32_t i) {
   return static_cast<std::size_t>(i);
 }
 
-// How many of the count ascending keys are not above key. Every eighth key first, then
-// the eight from there: few comparisons, and the reads of the first pass do not wait for
-// each other as those of a binary search do.
-std::int32_t CountNotAbove(const std::uint64_t* keys, std::int32_t count, std::uint64_t key) {
+// How many leaves of the count whose first keys are not above key: every fourth first
+// key, one to a cache line, and then the three after the last of those not above it.
+template <typename Start>
+std::int32_t CountStartsNotAbove(const Start* starts, std::int32_t count, std::uint64_t key) {
   std::int32_t begin = 0;
-  for (std::int32_t i = 8; i < count; i += 8) {
-    begin += keys[i] <= key ? 8 : 0;
+  for (std::int32_t i = 4; i < count; i += 4) {
+    begin += starts[i].first_key <= key ? 4 : 0;
   }
-  const std::int32_t end = std::min(begin + 8, count);
+  const std::int32_t end = std::min(begin + 4, count);
   std::int32_t result = begin;
   for (std::int32_t i = begin; i < end; ++i) {
-    result += keys[i] <= key;
+    result += starts[i].first_key <= key;
   }
   return result;
+}
+
+// Asks for the cache lines of bytes [begin, begin + length) ahead of their use.
+void PrefetchBytes(const void* begin, std::size_t length) {
+#if defined(__GNUC__) || defined(__clang__)
+  const char* const bytes = static_cast<const char*>(begin);
+  for (std::size_t at = 0; at < length; at += 64)
+    __builtin_prefetch(bytes + at);
+  if (length > 0) __builtin_prefetch(bytes + length - 1);
+#else
+  static_cast<void>(begin);
+  static_cast<void>(length);
+#endif
 }
 
 }  // namespace
@@ -39,13 +52,16 @@ NodeSequence::NodeSequence(std::int32_t leaf_capacity, std::int32_t group_capaci
 
 NodeSequence::~NodeSequence() = default;
 
-NodeSequence::Leaf NodeSequence::MakeLeaf(std::int32_t capacity) {
-  Slot* slots = new (std::nothrow) Slot[Index(capacity)];
-  if (slots == nullptr) FailOutOfMemory();
-  Leaf leaf;
-  leaf.slots.reset(slots);
-  leaf.capacity = capacity;
-  return leaf;
+NodeSequence::Group::~Group() {
+  for (std::int32_t leaf = 0; leaf < count; ++leaf)
+    ::operator delete(starts[leaf].keys);
+}
+
+std::uint64_t* NodeSequence::MakeBlock(std::int32_t capacity) {
+  void* block = ::operator new(Index(capacity) * (sizeof(std::uint64_t) + sizeof(std::uint32_t)),
+                               std::nothrow);
+  if (block == nullptr) FailOutOfMemory();
+  return static_cast<std::uint64_t*>(block);
 }
 
 bool NodeSequence::HeldNotAbove(std::uint32_t held_domain, std::uint64_t held_key,
@@ -75,20 +91,20 @@ NodeSequence::KeyedPlace NodeSequence::FindByKey(std::uint32_t domain, std::uint
   }
   if (low == 0) {
     // Before every entry: at the start of the first leaf if it has this domain.
-    result.new_leaf = groups_[0]->domains[0] != domain;
+    result.new_leaf = groups_[0]->leaves[0].domain != domain;
     return result;
   }
   const std::int32_t group_index = low - 1;
   const Group& group = *groups_[Index(group_index)];
   std::int32_t leaf;
-  if (!group.mixed_domains && group.domains[0] == domain) {
-    leaf = CountNotAbove(group.first_keys, group.count, key) - 1;
+  if (!group.mixed_domains && group.leaves[0].domain == domain) {
+    leaf = CountStartsNotAbove(group.starts, group.count, key) - 1;
   } else {
     low = 1;  // the group's first leaf is not above the key
     high = group.count;
     while (low < high) {
       const std::int32_t mid = low + (high - low) / 2;
-      if (HeldNotAbove(group.domains[mid], group.first_keys[mid], domain, key, order)) {
+      if (HeldNotAbove(group.leaves[mid].domain, group.starts[mid].first_key, domain, key, order)) {
         low = mid + 1;
       } else {
         high = mid;
@@ -96,20 +112,25 @@ NodeSequence::KeyedPlace NodeSequence::FindByKey(std::uint32_t domain, std::uint
     }
     leaf = low - 1;
   }
-  if (group.domains[leaf] == domain) {
-    // The last fence not above the key, then the keys up to the next fence.
-    const std::int32_t size = group.sizes[leaf];
-    const std::uint64_t* fences = group.fences[leaf];
-    const std::int32_t fence_count = (size + kFenceStep - 1) / kFenceStep;
-    const std::int32_t fence = CountNotAbove(fences, fence_count, key) - 1;
-    const std::int32_t begin = fence * kFenceStep;
+  const Leaf& held = group.leaves[leaf];
+  if (held.domain == domain) {
+    // The leaf's first key is not above the key: the keys from there or from the fence,
+    // up to the next fence. An insertion then moves the keys and values after the place
+    // found, so those lines are asked for at once, while the search waits for its own.
+    // The keys are asked for as far as the largest leaf holds them, without waiting for
+    // the leaf's size; for a smaller block that reaches past its end, which an advance
+    // request may do (it never faults and changes nothing).
+    const std::uint64_t* keys = Keys(group, leaf);
+    PrefetchBytes(keys, Index(kLeafCapacity) * sizeof(std::uint64_t));
+    const std::int32_t size = held.size;
+    PrefetchBytes(Values(group, leaf), Index(size) * sizeof(std::uint32_t));
+    const std::int32_t begin = size > kFenceStep && held.fence <= key ? kFenceStep : 0;
     const std::int32_t end = std::min(begin + kFenceStep, size);
-    const Slot* slots = group.leaves[leaf].slots.get();
     std::int32_t offset = begin;
     for (std::int32_t i = begin; i < end; ++i) {
-      offset += slots[i].Key() < key;
+      offset += keys[i] < key;
     }
-    result.found = offset < end && slots[offset].Key() == key;
+    result.found = offset < end && keys[offset] == key;
     result.place = Place{group_index, leaf, offset};
     return result;
   }
@@ -158,19 +179,19 @@ NodeSequence::Place NodeSequence::Locate(std::int32_t position) const {
 }
 
 std::int32_t NodeSequence::LeafSize(const Place& place) const {
-  return groups_[Index(place.group)]->sizes[place.leaf];
+  return groups_[Index(place.group)]->leaves[place.leaf].size;
 }
 
 std::uint32_t NodeSequence::DomainAt(const Place& place) const {
-  return groups_[Index(place.group)]->domains[place.leaf];
+  return groups_[Index(place.group)]->leaves[place.leaf].domain;
 }
 
 std::uint64_t NodeSequence::KeyAt(const Place& place) const {
-  return groups_[Index(place.group)]->leaves[place.leaf].slots[Index(place.offset)].Key();
+  return Keys(*groups_[Index(place.group)], place.leaf)[place.offset];
 }
 
 std::uint32_t NodeSequence::ValueAt(const Place& place) const {
-  return groups_[Index(place.group)]->leaves[place.leaf].slots[Index(place.offset)].value;
+  return Values(*groups_[Index(place.group)], place.leaf)[place.offset];
 }
 
 void NodeSequence::InsertAt(std::int32_t position, std::uint32_t domain, std::uint64_t key,
@@ -180,7 +201,7 @@ void NodeSequence::InsertAt(std::int32_t position, std::uint32_t domain, std::ui
   if (position == size_) {
     const std::int32_t group = static_cast<std::int32_t>(groups_.size()) - 1;
     const std::int32_t leaf = groups_.back()->count - 1;
-    place = Place{group, leaf, groups_.back()->sizes[leaf]};
+    place = Place{group, leaf, groups_.back()->leaves[leaf].size};
   } else {
     place = Locate(position);
   }
@@ -229,16 +250,13 @@ NodeSequence::Place NodeSequence::AddLeaf(std::int32_t group, std::int32_t leaf,
     }
   }
   Group& target = *groups_[Index(group)];
-  if (target.count > 0 && target.domains[0] != domain) target.mixed_domains = true;
-  for (std::int32_t i = target.count; i > leaf; --i) {
-    std::memcpy(target.fences[i], target.fences[i - 1], sizeof(target.fences[i]));
-    target.first_keys[i] = target.first_keys[i - 1];
-    target.domains[i] = target.domains[i - 1];
-    target.sizes[i] = target.sizes[i - 1];
-    target.leaves[i] = std::move(target.leaves[i - 1]);
-  }
-  target.leaves[leaf] = MakeLeaf(capacity);
-  target.domains[leaf] = domain;
+  if (target.count > 0 && target.leaves[0].domain != domain) target.mixed_domains = true;
+  const std::size_t moved = Index(target.count - leaf);
+  std::memmove(target.starts + leaf + 1, target.starts + leaf, moved * sizeof(LeafStart));
+  std::memmove(target.leaves + leaf + 1, target.leaves + leaf, moved * sizeof(Leaf));
+  std::memmove(target.sizes + leaf + 1, target.sizes + leaf, moved);
+  target.starts[leaf] = LeafStart{0, MakeBlock(capacity)};
+  target.leaves[leaf] = Leaf{0, 0, capacity, domain};
   target.sizes[leaf] = 0;
   ++target.count;
   return Place{group, leaf, 0};
@@ -249,24 +267,21 @@ void NodeSequence::SplitGroup(std::int32_t group) {
   if (fresh == nullptr) FailOutOfMemory();
   Group& old = *groups_[Index(group)];
   const std::int32_t half = group_capacity_ / 2;
-  for (std::int32_t i = half; i < old.count; ++i) {
-    const std::int32_t j = i - half;
-    std::memcpy(fresh->fences[j], old.fences[i], sizeof(old.fences[i]));
-    fresh->first_keys[j] = old.first_keys[i];
-    fresh->domains[j] = old.domains[i];
-    fresh->sizes[j] = old.sizes[i];
-    fresh->leaves[j] = std::move(old.leaves[i]);
-    fresh->total += old.sizes[i];
-  }
-  fresh->count = old.count - half;
+  const std::int32_t moved = old.count - half;
+  std::memcpy(fresh->starts, old.starts + half, Index(moved) * sizeof(LeafStart));
+  std::memcpy(fresh->leaves, old.leaves + half, Index(moved) * sizeof(Leaf));
+  std::memcpy(fresh->sizes, old.sizes + half, Index(moved));
+  for (std::int32_t i = 0; i < moved; ++i)
+    fresh->total += fresh->leaves[i].size;
+  fresh->count = moved;
   old.count = half;
   old.total -= fresh->total;
-  old.mixed_domains = old.domains[0] != old.domains[half - 1];
-  fresh->mixed_domains = fresh->domains[0] != fresh->domains[fresh->count - 1];
+  old.mixed_domains = old.leaves[0].domain != old.leaves[half - 1].domain;
+  fresh->mixed_domains = fresh->leaves[0].domain != fresh->leaves[moved - 1].domain;
   const std::ptrdiff_t at = group + 1;
   groups_.emplace(groups_.begin() + at, fresh);
-  group_first_keys_.insert(group_first_keys_.begin() + at, fresh->fences[0][0]);
-  group_domains_.insert(group_domains_.begin() + at, fresh->domains[0]);
+  group_first_keys_.insert(group_first_keys_.begin() + at, fresh->starts[0].first_key);
+  group_domains_.insert(group_domains_.begin() + at, fresh->leaves[0].domain);
   tree_valid_ = false;
 }
 
@@ -275,23 +290,30 @@ NodeSequence::Place NodeSequence::SplitLeaf(const Place& place) {
   const Place fresh = AddLeaf(place.group, place.leaf + 1, domain, leaf_capacity_);
   // The leaf split stands right before the new one, in the same group.
   Group& group = *groups_[Index(fresh.group)];
-  const std::int32_t old_leaf = fresh.leaf - 1;
-  const std::size_t count = Index(group.sizes[old_leaf] - place.offset);
-  std::memcpy(group.leaves[fresh.leaf].slots.get(),
-              group.leaves[old_leaf].slots.get() + place.offset, count * sizeof(Slot));
-  group.sizes[fresh.leaf] = static_cast<std::int32_t>(count);
-  group.sizes[old_leaf] = place.offset;
+  const std::size_t count = Index(group.leaves[fresh.leaf - 1].size - place.offset);
+  std::memcpy(Keys(group, fresh.leaf), Keys(group, fresh.leaf - 1) + place.offset,
+              count * sizeof(std::uint64_t));
+  std::memcpy(Values(group, fresh.leaf), Values(group, fresh.leaf - 1) + place.offset,
+              count * sizeof(std::uint32_t));
+  SetSize(group, fresh.leaf, static_cast<std::int32_t>(count));
+  SetSize(group, fresh.leaf - 1, place.offset);
   UpdateFences(fresh.group, fresh.leaf, 0);
   return fresh;
 }
 
 void NodeSequence::GrowLeaf(std::int32_t group, std::int32_t leaf) {
   Group& target = *groups_[Index(group)];
-  Leaf& old_leaf = target.leaves[leaf];
-  Leaf grown = MakeLeaf(std::min(old_leaf.capacity * 2, leaf_capacity_));
-  const std::size_t count = Index(target.sizes[leaf]);
-  std::memcpy(grown.slots.get(), old_leaf.slots.get(), count * sizeof(Slot));
-  old_leaf = std::move(grown);
+  Leaf& held = target.leaves[leaf];
+  const std::int32_t capacity = std::min(held.capacity * 2, leaf_capacity_);
+  std::uint64_t* const old_keys = Keys(target, leaf);
+  const std::uint32_t* const old_values = Values(target, leaf);
+  std::uint64_t* const keys = MakeBlock(capacity);
+  const std::size_t count = Index(held.size);
+  std::memcpy(keys, old_keys, count * sizeof(std::uint64_t));
+  std::memcpy(keys + capacity, old_values, count * sizeof(std::uint32_t));
+  ::operator delete(old_keys);
+  target.starts[leaf].keys = keys;
+  held.capacity = capacity;
 }
 
 void NodeSequence::InsertInLeaf(Place place, std::uint64_t key, std::uint32_t value) {
@@ -299,16 +321,17 @@ void NodeSequence::InsertInLeaf(Place place, std::uint64_t key, std::uint32_t va
   // The start of a leaf is also the end of the leaf before it, when that one belongs to
   // the same domain and has room.
   if (place.offset == 0 && place.leaf > 0 &&
-      group->domains[place.leaf - 1] == group->domains[place.leaf] &&
-      group->sizes[place.leaf - 1] < leaf_capacity_) {
+      group->leaves[place.leaf - 1].domain == group->leaves[place.leaf].domain &&
+      group->leaves[place.leaf - 1].size < leaf_capacity_) {
     --place.leaf;
-    place.offset = group->sizes[place.leaf];
+    place.offset = group->leaves[place.leaf].size;
   }
-  if (group->sizes[place.leaf] == group->leaves[place.leaf].capacity) {
-    const std::uint32_t domain = group->domains[place.leaf];
-    if (group->leaves[place.leaf].capacity < leaf_capacity_) {
+  const Leaf& leaf = group->leaves[place.leaf];
+  if (leaf.size == leaf.capacity) {
+    const std::uint32_t domain = leaf.domain;
+    if (leaf.capacity < leaf_capacity_) {
       GrowLeaf(place.group, place.leaf);
-    } else if (place.offset == group->sizes[place.leaf]) {
+    } else if (place.offset == leaf.size) {
       // Entries arriving in order fill whole leaves.
       return PutInLeaf(AddLeaf(place.group, place.leaf + 1, domain, leaf_capacity_), key, value);
     } else if (place.offset == 0) {
@@ -326,12 +349,14 @@ void NodeSequence::InsertInLeaf(Place place, std::uint64_t key, std::uint32_t va
 void NodeSequence::PutInLeaf(const Place& place, std::uint64_t key, std::uint32_t value) {
   Group& group = *groups_[Index(place.group)];
   Leaf& leaf = group.leaves[place.leaf];
-  const std::size_t moved = Index(group.sizes[place.leaf] - place.offset);
-  Slot* slots = leaf.slots.get();
-  std::memmove(slots + place.offset + 1, slots + place.offset, moved * sizeof(Slot));
-  slots[place.offset] =
-      Slot{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), value};
-  ++group.sizes[place.leaf];
+  const std::size_t moved = Index(leaf.size - place.offset);
+  std::uint64_t* keys = Keys(group, place.leaf) + place.offset;
+  std::uint32_t* values = Values(group, place.leaf) + place.offset;
+  std::memmove(keys + 1, keys, moved * sizeof(std::uint64_t));
+  std::memmove(values + 1, values, moved * sizeof(std::uint32_t));
+  *keys = key;
+  *values = value;
+  SetSize(group, place.leaf, leaf.size + 1);
   ++group.total;
   ++size_;
   UpdateFences(place.group, place.leaf, place.offset);
@@ -344,17 +369,15 @@ void NodeSequence::PutInLeaf(const Place& place, std::uint64_t key, std::uint32_
 
 void NodeSequence::UpdateFences(std::int32_t group, std::int32_t leaf, std::int32_t from_offset) {
   Group& target = *groups_[Index(group)];
-  const Slot* slots = target.leaves[leaf].slots.get();
-  for (std::int32_t fence = from_offset / kFenceStep; fence * kFenceStep < target.sizes[leaf];
-       ++fence) {
-    target.fences[leaf][fence] = slots[fence * kFenceStep].Key();
-  }
-  target.first_keys[leaf] = target.fences[leaf][0];
+  Leaf& held = target.leaves[leaf];
+  const std::uint64_t* keys = Keys(target, leaf);
+  if (from_offset == 0 && held.size > 0) target.starts[leaf].first_key = keys[0];
+  if (from_offset <= kFenceStep && held.size > kFenceStep) held.fence = keys[kFenceStep];
 }
 
 void NodeSequence::UpdateTop(std::int32_t group) {
-  group_first_keys_[Index(group)] = groups_[Index(group)]->fences[0][0];
-  group_domains_[Index(group)] = groups_[Index(group)]->domains[0];
+  group_first_keys_[Index(group)] = groups_[Index(group)]->starts[0].first_key;
+  group_domains_[Index(group)] = groups_[Index(group)]->leaves[0].domain;
 }
 
 void NodeSequence::RebuildTree() const {
@@ -388,7 +411,8 @@ std::size_t NodeSequence::BytesReserved() const {
   for (const std::unique_ptr<Group>& group : groups_) {
     bytes += sizeof(Group);
     for (std::int32_t leaf = 0; leaf < group->count; ++leaf) {
-      bytes += Index(group->leaves[leaf].capacity) * sizeof(Slot);
+      bytes +=
+          Index(group->leaves[leaf].capacity) * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
     }
   }
   return bytes;

@@ -21,6 +21,7 @@ class NodeSequence {
  public:
   static constexpr std::int32_t kLeafCapacity = 64;
   static constexpr std::int32_t kGroupCapacity = 128;
+  static_assert(kLeafCapacity <= 255, "a leaf's size fits in a byte");
 
   // An entry's place: group, leaf within the group, offset within the leaf.
   struct Place {
@@ -79,9 +80,10 @@ class NodeSequence {
   void ForEach(Action&& action) const {
     for (const std::unique_ptr<Group>& group : groups_) {
       for (std::int32_t leaf = 0; leaf < group->count; ++leaf) {
-        const Slot* slots = group->leaves[leaf].slots.get();
-        for (std::int32_t i = 0; i < group->sizes[leaf]; ++i)
-          action(group->domains[leaf], slots[i].value);
+        const Leaf& held = group->leaves[leaf];
+        const std::uint32_t* values = Values(*group, leaf);
+        for (std::int32_t i = 0; i < held.size; ++i)
+          action(held.domain, values[i]);
       }
     }
   }
@@ -93,36 +95,48 @@ class NodeSequence {
   std::size_t BytesReserved() const;
 
  private:
-  // Every kFenceStep-th key of each leaf is also kept in its group, so that a search
-  // reads only a short stretch of the leaf itself.
+  // The key at offset kFenceStep of each leaf is also kept with the leaf's other facts,
+  // so that a search reads only one half of the leaf's keys.
   static constexpr std::int32_t kFenceStep = 32;
-  static constexpr std::int32_t kFences = kLeafCapacity / kFenceStep;
+  static_assert(kLeafCapacity <= 2 * kFenceStep, "a leaf has one fence past its first key");
 
-  // One entry of a leaf. The key is kept in two halves so that an entry takes 12 bytes;
-  // key and value side by side make an insertion move one stretch of memory.
-  struct Slot {
-    std::uint32_t key_high;
-    std::uint32_t key_low;
-    std::uint32_t value;
-
-    std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
+  // A leaf holds its keys in ascending order, then as many values, in one block, so that
+  // a search reads nothing but keys. The group keeps the block's address next to the
+  // leaf's first key: the lines a search reads to find the leaf also tell where it is.
+  struct LeafStart {
+    std::uint64_t first_key;
+    std::uint64_t* keys;  // the block
   };
   struct Leaf {
-    std::unique_ptr<Slot[]> slots;
-    std::int32_t capacity = 0;
+    std::uint64_t fence;  // the key at offset kFenceStep, while there is one
+    std::int32_t size;
+    std::int32_t capacity;
+    std::uint32_t domain;
   };
   struct Group {
-    std::int32_t count = 0;                    // leaves
-    std::int32_t total = 0;                    // entries
-    bool mixed_domains = false;                // false while every leaf has the first leaf's domain
-    std::uint64_t first_keys[kGroupCapacity];  // each leaf's first key, also its fence 0
-    std::uint64_t fences[kGroupCapacity][kFences];
-    std::uint32_t domains[kGroupCapacity];
-    std::int32_t sizes[kGroupCapacity];
+    ~Group();
+    std::int32_t count = 0;      // leaves
+    std::int32_t total = 0;      // entries
+    bool mixed_domains = false;  // false while every leaf has the first leaf's domain
+    // The leaves' sizes once more, packed, so that a lookup by position reads few lines.
+    std::uint8_t sizes[kGroupCapacity];
+    alignas(64) LeafStart starts[kGroupCapacity];  // four to a cache line
     Leaf leaves[kGroupCapacity];
   };
+  static std::uint64_t* Keys(const Group& group, std::int32_t leaf) {
+    return group.starts[leaf].keys;
+  }
+  static std::uint32_t* Values(const Group& group, std::int32_t leaf) {
+    return static_cast<std::uint32_t*>(
+        static_cast<void*>(group.starts[leaf].keys + group.leaves[leaf].capacity));
+  }
+  static void SetSize(Group& group, std::int32_t leaf, std::int32_t size) {
+    group.leaves[leaf].size = size;
+    group.sizes[leaf] = static_cast<std::uint8_t>(size);
+  }
 
-  static Leaf MakeLeaf(std::int32_t capacity);
+  // The block of a leaf with room for capacity entries.
+  static std::uint64_t* MakeBlock(std::int32_t capacity);
   bool HeldNotAbove(std::uint32_t held_domain, std::uint64_t held_key, std::uint32_t domain,
                     std::uint64_t key, const DomainOrder& order) const;
 
