@@ -351,9 +351,9 @@ void RedirectStandardOutput(const std::string& path) {
 TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryEndsTheRun) {
   // Named after the test, not at random: on Windows the death test's child runs the test
   // again from its start and must find the same file.
-  const std::string output =
-      std::string("vantrope_") +
-      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  const std::string output = std::string("vantrope_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".txt";
   EXPECT_EXIT(
       {
         RedirectStandardOutput(output);
