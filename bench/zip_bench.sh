@@ -5,12 +5,16 @@
 # times the time from the text, and peak memory at most 1 MB above it.
 #
 # usage: bench/zip_bench.sh [runs]   (builds the release preset "bench" first)
+#    or: cmake --build --preset bench --target zip_bench
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target vantrope >/dev/null
+# The build target zip_bench has built the program already.
+if [ -z "${VANTROPE_BENCH_BUILT:-}" ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target vantrope >/dev/null
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
