@@ -8,8 +8,8 @@ Exit status 0 when every case passed, 1 when one failed, 77 when the file was sk
 
 import argparse
 import difflib
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
@@ -90,10 +90,8 @@ def main():
     options = parser.parse_args()
 
     harness.set_real_data_dir(options.real_data)
-    spec = importlib.util.spec_from_file_location("cases", options.case_file)
-    module = importlib.util.module_from_spec(spec)
     try:
-        spec.loader.exec_module(module)
+        cases = runpy.run_path(options.case_file, run_name="cases")["CASES"]
     except harness.Skip as reason:
         print(f"skipped: {reason}")
         return 77
@@ -102,7 +100,7 @@ def main():
     harness.program, harness.emulator = program, emulator
 
     passed = failed = skipped = 0
-    for case in module.CASES:
+    for case in cases:
         if case.platform not in ("all", options.platform):
             continue
         started = time.monotonic()
