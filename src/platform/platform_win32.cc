@@ -1,13 +1,7 @@
 // Windows side of the platform interface: CreateFileA handles that let others read but
 // not write, FindFirstFileA for the directory search, GetModuleFileNameA for the
 // executable's path. Names are handed to the ANSI calls as the bytes they are.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <fcntl.h>
 #include <io.h>
