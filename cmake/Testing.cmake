@@ -63,3 +63,10 @@ add_test(NAME binkd.accepts_node_file
           --program $<TARGET_FILE:vantrope> ${vantrope_binkd_options}
           --real-data "${VANTROPE_REAL_DATA_DIR}")
 set_tests_properties(binkd.accepts_node_file PROPERTIES SKIP_RETURN_CODE 77 LABELS integration)
+
+# The source folders depend in one direction only; a file that includes a folder above its
+# own fails this test.
+add_test(NAME layers.includes_point_down
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/layers/check_includes.py"
+          "${CMAKE_SOURCE_DIR}/src")
+set_tests_properties(layers.includes_point_down PROPERTIES LABELS lint)

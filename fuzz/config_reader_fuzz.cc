@@ -12,7 +12,7 @@
 #include "config/configuration.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
-#include "text/line_file.h"
+#include "io/line_file.h"
 #include "text/str255.h"
 
 namespace {

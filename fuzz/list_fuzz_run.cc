@@ -9,7 +9,7 @@
 #include "lists/list_readers.h"
 #include "registry/node_file_writer.h"
 #include "registry/node_registry.h"
-#include "text/line_file.h"
+#include "io/line_file.h"
 #include "text/str255.h"
 
 namespace vantrope::fuzz {

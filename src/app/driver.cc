@@ -1,13 +1,13 @@
 #include "app/driver.h"
 
 #include "app/exit_status.h"
+#include "app/runtime_error.h"
 #include "config/config_reader.h"
+#include "io/line_file.h"
 #include "lists/list_readers.h"
 #include "platform/platform.h"
 #include "registry/node_file_writer.h"
 #include "registry/node_registry.h"
-#include "text/line_file.h"
-#include "text/runtime_error.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -58,7 +58,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   LineFile console;
   console.AttachStandardOutput();
   SetRuntimeErrorConsole(&console);
-  InstallOutOfMemoryHandler();
+  InstallRuntimeErrorHandlers();
 
   PrintLine(console, "vantrope 0.75");
   console.EndLine();

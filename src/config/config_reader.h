@@ -4,7 +4,7 @@
 #define VANTROPE_CONFIG_CONFIG_READER_H_
 
 #include "config/configuration.h"
-#include "text/line_file.h"
+#include "io/line_file.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "io/line_file.h"
+#include "io/read_ahead_source.h"
 #include "lists/archive_signature.h"
 #include "lists/random_access_input.h"
 #include "lists/source_resolver.h"
 #include "lists/zip_archive.h"
 #include "lists/zip_member_source.h"
-#include "text/line_file.h"
-#include "text/read_ahead_source.h"
 
 namespace vantrope {
 

@@ -5,8 +5,8 @@
 #define VANTROPE_LISTS_LIST_READERS_H_
 
 #include "config/configuration.h"
+#include "io/line_file.h"
 #include "registry/node_registry.h"
-#include "text/line_file.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "io/byte_source.h"
 #include "lists/random_access_input.h"
 #include "lists/zip_archive.h"
-#include "text/byte_source.h"
 
 namespace vantrope {
 

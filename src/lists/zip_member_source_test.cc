@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/line_file.h"
 #include "lists/zip_test_support.h"
-#include "text/line_file.h"
 
 namespace vantrope {
 namespace {

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "text/runtime_error.h"
+#include "text/fatal_error.h"
 
 namespace vantrope {
 

@@ -6,7 +6,7 @@
 
 #include "config/configuration.h"
 #include "registry/node_registry.h"
-#include "text/line_file.h"
+#include "io/line_file.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -7,7 +7,7 @@
 #include "registry/domain_table.h"
 #include "registry/node_key.h"
 #include "registry/node_sequence.h"
-#include "text/runtime_error.h"
+#include "text/fatal_error.h"
 #include "text/text_utils.h"
 #include "text/wildcard_match.h"
 

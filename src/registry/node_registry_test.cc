@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "registry/node_order.h"
+#include "text/fatal_error.h"
 
 namespace vantrope {
 namespace {
@@ -343,20 +344,12 @@ TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHo
   ASSERT_EQ(Held(registry), expected);
 }
 
-// Writes what the process prints from here on into a file.
-void RedirectStandardOutput(const std::string& path) {
-  if (std::freopen(path.c_str(), "wb", stdout) == nullptr) std::_Exit(3);
-}
-
-TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryEndsTheRun) {
-  // Named after the test, not at random: on Windows the death test's child runs the test
-  // again from its start and must find the same file.
-  const std::string output = std::string("vantrope_") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             ".txt";
+TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
   EXPECT_EXIT(
       {
-        RedirectStandardOutput(output);
+        // Exits with 42 only for the error the registry must raise.
+        SetFatalErrorHandler(
+            [](FatalError error) { std::_Exit(error == FatalError::kTooManyNodes ? 42 : 1); });
         ExcludeList excludes;
         excludes.Append("9:9/9");
         NodeRegistry registry(excludes);
@@ -375,13 +368,7 @@ TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryEndsTheRun) {
         registry.OfferNode("2:1/1", "d", "h");
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(4), "");
-  std::ifstream file(output, std::ios::binary);
-  const std::string printed((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-  file.close();
-  std::filesystem::remove(output);
-  EXPECT_EQ(printed, "! too many nodes\r\n");
+      ::testing::ExitedWithCode(42), "");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "text/runtime_error.h"
+#include "text/fatal_error.h"
 
 namespace vantrope {
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "text/runtime_error.h"
+#include "text/fatal_error.h"
 
 namespace vantrope {
 

@@ -2,15 +2,15 @@
 // the reader, so that producing the bytes (unpacking an archive member, say) overlaps with
 // parsing them. The bytes, the end and a failure reach the reader exactly as the other
 // source gives them; the memory it adds is fixed (kBlocks blocks of kBlockSize bytes).
-#ifndef VANTROPE_TEXT_READ_AHEAD_SOURCE_H_
-#define VANTROPE_TEXT_READ_AHEAD_SOURCE_H_
+#ifndef VANTROPE_IO_READ_AHEAD_SOURCE_H_
+#define VANTROPE_IO_READ_AHEAD_SOURCE_H_
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "text/byte_source.h"
+#include "io/byte_source.h"
 
 namespace vantrope {
 
@@ -53,4 +53,4 @@ class ReadAheadSource final : public ByteSource {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_TEXT_READ_AHEAD_SOURCE_H_
+#endif  // VANTROPE_IO_READ_AHEAD_SOURCE_H_

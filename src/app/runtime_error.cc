@@ -1,11 +1,11 @@
-#include "text/runtime_error.h"
+#include "app/runtime_error.h"
 
 #include <cstdlib>
 #include <new>
 
 #include "app/exit_status.h"
+#include "io/line_file.h"
 #include "platform/platform.h"
-#include "text/line_file.h"
 
 namespace vantrope {
 namespace {
@@ -36,16 +36,11 @@ void SetRuntimeErrorConsole(LineFile* console) {
   runtime_error_console = console;
 }
 
-void InstallOutOfMemoryHandler() {
+void InstallRuntimeErrorHandlers() {
+  SetFatalErrorHandler([](FatalError error) {
+    Fail(error == FatalError::kTooManyNodes ? "! too many nodes" : "! out of memory");
+  });
   std::set_new_handler([] { FailOutOfMemory(); });
-}
-
-void FailOutOfMemory() {
-  Fail("! out of memory");
-}
-
-void FailTooManyNodes() {
-  Fail("! too many nodes");
 }
 
 }  // namespace vantrope

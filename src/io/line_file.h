@@ -5,15 +5,15 @@
 // written to standard output is passed on at the end of every write. An empty name is
 // standard input (reading) or standard output (writing). Failures after a successful open
 // are remembered, so that the caller can report them.
-#ifndef VANTROPE_TEXT_LINE_FILE_H_
-#define VANTROPE_TEXT_LINE_FILE_H_
+#ifndef VANTROPE_IO_LINE_FILE_H_
+#define VANTROPE_IO_LINE_FILE_H_
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "io/byte_source.h"
 #include "platform/platform.h"
-#include "text/byte_source.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -95,4 +95,4 @@ class LineFile {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_TEXT_LINE_FILE_H_
+#endif  // VANTROPE_IO_LINE_FILE_H_

@@ -1,4 +1,4 @@
-#include "text/runtime_error.h"
+#include "app/runtime_error.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/exit_status.h"
-#include "text/line_file.h"
+#include "io/line_file.h"
 #include "text/text_testing.h"
 
 namespace vantrope {
@@ -31,6 +31,7 @@ std::string ConsoleAfter(const char* before, bool ended, Failure failure) {
         console.WriteText(before);
         if (ended) console.EndLine();
         SetRuntimeErrorConsole(&console);
+        InstallRuntimeErrorHandlers();
         failure();
       },
       ::testing::ExitedWithCode(kRuntimeError), "");
@@ -49,18 +50,14 @@ TEST(RuntimeErrorDeathTest, EachReportStandsOnALineOfItsOwn) {
 }
 
 TEST(RuntimeErrorDeathTest, AFailedAllocationEndsTheRunAsOutOfMemory) {
-  EXPECT_EQ(ConsoleAfter("", false,
-                         [] {
-                           InstallOutOfMemoryHandler();
-                           std::get_new_handler()();
-                         }),
-            "! out of memory\r\n");
+  EXPECT_EQ(ConsoleAfter("", false, [] { std::get_new_handler()(); }), "! out of memory\r\n");
 }
 
 TEST(RuntimeErrorDeathTest, WithoutAConsoleTheReportStillEndsTheRun) {
   EXPECT_EXIT(
       {
         SetRuntimeErrorConsole(nullptr);
+        InstallRuntimeErrorHandlers();
         FailOutOfMemory();
       },
       ::testing::ExitedWithCode(kRuntimeError), "");

@@ -1,8 +1,8 @@
 // ByteSource: where a LineFile's input bytes come from. A plain file or standard input
 // is one; an archive member being unpacked is another. The line rules live in LineFile
 // alone, so every source reads the same.
-#ifndef VANTROPE_TEXT_BYTE_SOURCE_H_
-#define VANTROPE_TEXT_BYTE_SOURCE_H_
+#ifndef VANTROPE_IO_BYTE_SOURCE_H_
+#define VANTROPE_IO_BYTE_SOURCE_H_
 
 namespace vantrope {
 
@@ -18,4 +18,4 @@ class ByteSource {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_TEXT_BYTE_SOURCE_H_
+#endif  // VANTROPE_IO_BYTE_SOURCE_H_

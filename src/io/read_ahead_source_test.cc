@@ -1,4 +1,4 @@
-#include "text/read_ahead_source.h"
+#include "io/read_ahead_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/read_ahead_source.h"
+#include "io/read_ahead_source.h"
 
 #include <cstring>
 #include <system_error>
