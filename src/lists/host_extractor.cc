@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "text/parse_integer.h"
+#include "text/text_utils.h"
 
 namespace vantrope {
 
@@ -30,20 +31,12 @@ const Str255 kDash = "-";
 const Str255 kDot = ".";
 const Str255 kAsterisk = "*";
 
-// A blank, tab, zero byte or other control byte would split the node file line (or, for
-// a zero byte, end a number early and let whatever follows it through), so a text that
-// holds one is never a number here.
-bool HoldsBlankOrControl(std::string_view text) {
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 33 || byte == 127) return true;
-  }
-  return false;
-}
-
-// ParseInteger alone skips leading blanks; these numbers must be bare.
+// ParseInteger alone skips leading blanks; these numbers must be bare. A blank, tab, zero
+// byte or other control byte would split the node file line (or, for a zero byte, end a
+// number early and let whatever follows it through), so a text that holds one is never a
+// number here.
 bool ParsesBareInRange(std::string_view text, int low, int high) {
-  if (HoldsBlankOrControl(text)) return false;
+  if (HasBlankOrControlBytes(text)) return false;
   const ParsedInteger number = ParseInteger(Str255::FromView(text));
   return number.Ok() && number.value >= low && number.value <= high;
 }

@@ -52,14 +52,6 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
 
 }  // namespace
 
-bool HasBlankOrControlBytes(std::string_view text) {
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 33 || byte == 127) return true;
-  }
-  return false;
-}
-
 void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               const std::function<bool(std::string_view line)>& handle_line) {
   LineFile& console = context.console;

@@ -30,10 +30,6 @@ extern const ListKind kPointlistKind;
 void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               const std::function<bool(std::string_view line)>& handle_line);
 
-// True when text holds a byte below 33 or the byte 127: such a text never becomes part
-// of an address, where the mailer would read it as separate fields.
-bool HasBlankOrControlBytes(std::string_view text);
-
 }  // namespace vantrope
 
 #endif  // VANTROPE_LISTS_LIST_FRAME_H_

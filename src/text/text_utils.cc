@@ -108,6 +108,14 @@ bool HasWildcards(const Str255& text) {
   return FindByte('*', text) != 0 || FindByte('?', text) != 0;
 }
 
+bool HasBlankOrControlBytes(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 33 || byte == 127) return true;
+  }
+  return false;
+}
+
 Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool single) {
   return Str255::FromView(ExtractFieldView(text.View(), index, delimiter, single));
 }

@@ -80,6 +80,10 @@ Str255 AddBackslash(const Str255& text);
 // True when text holds "*" or "?".
 bool HasWildcards(const Str255& text);
 
+// True when text holds a blank, a control byte (below 33) or the byte 127: the bytes that
+// would split a node file line into more fields than it should have.
+bool HasBlankOrControlBytes(std::string_view text);
+
 // The text after the index-th delimiter (the whole text for index 0 or below; empty when
 // there are fewer delimiters), cut before its first delimiter when single is true.
 Str255 ExtractField(const Str255& text, int index, unsigned char delimiter, bool single);

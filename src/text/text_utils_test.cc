@@ -206,6 +206,19 @@ TEST(HasWildcardsTest, AStarOrAQuestionMarkAnywhere) {
   EXPECT_FALSE(HasWildcards(T("[a-z]\0+"s)));
 }
 
+TEST(HasBlankOrControlBytesTest, EveryByteValueAtEveryPlace) {
+  EXPECT_FALSE(HasBlankOrControlBytes(""));
+  EXPECT_FALSE(HasBlankOrControlBytes("2:250/100.1"));
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    const bool expected = value < 33 || value == 127;  // 128 to 255 are ordinary bytes
+    for (const std::string& text :
+         {std::string(1, byte), byte + "ab"s, "a"s + byte + "b", "ab"s + byte}) {
+      EXPECT_EQ(HasBlankOrControlBytes(text), expected) << Printable(text);
+    }
+  }
+}
+
 struct FieldCase {
   std::string text;
   int index;
