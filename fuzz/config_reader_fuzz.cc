@@ -11,8 +11,8 @@
 #include "config/config_reader.h"
 #include "config/configuration.h"
 #include "fuzz_support.h"
-#include "platform/platform.h"
 #include "io/line_file.h"
+#include "platform/platform.h"
 #include "text/str255.h"
 
 namespace {
@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(console.CreateForWriting(vantrope::Str255::FromView(folder + "console")),
           "the console file can be created");
   vantrope::Configuration configuration;
-  vantrope::ResetConfiguration(configuration);
   Require(vantrope::ReadConfiguration(vantrope::Str255::FromView(path), configuration, console),
           "a configuration file that can be read is accepted");
   Require(console.Close(), "the console file is complete");
@@ -54,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
     RequireValue(settings.NODELISTPATH.View(), false);
   }
-  for (const vantrope::SourceEntry& entry : configuration.sources.Entries()) {
+  for (const vantrope::SourceEntry& entry : configuration.sources) {
     RequireValue(entry.FileName.View(), true);
     RequireValue(entry.Domain.View(), entry.IsNodelist());
     if (entry.IsNodelist()) RequireValue(entry.DefaultZone->View(), false);
   }
-  for (const vantrope::OwnedText& pattern : configuration.excludes.Patterns())
+  for (const vantrope::Str255& pattern : configuration.excludes)
     RequireValue(pattern.View(), false);
 
   std::vector<std::string> lines;
@@ -75,6 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : keyword)
       Require(c != ' ' && !(c >= 'a' && c <= 'z'), "an unknown keyword is shown upper-cased", line);
   }
-  vantrope::ReleaseConfiguration(configuration);
   return 0;
 }

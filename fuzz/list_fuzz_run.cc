@@ -5,11 +5,11 @@
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
+#include "io/line_file.h"
 #include "lists/host_extractor.h"
 #include "lists/list_readers.h"
 #include "registry/node_file_writer.h"
 #include "registry/node_registry.h"
-#include "io/line_file.h"
 #include "text/str255.h"
 
 namespace vantrope::fuzz {
@@ -221,7 +221,7 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   settings.NODEFILE = Str255::FromView(folder + "nodes");
 
   ExcludeList excludes;
-  if (run.exclude != nullptr) excludes.Append(run.exclude);
+  if (run.exclude != nullptr) excludes.push_back(run.exclude);
   NodeRegistry registry(excludes);
   LineFile console;
   Require(console.CreateForWriting(Str255::FromView(folder + "console")),
@@ -243,7 +243,7 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
             "no blank or control byte from a list reaches an address", entry.Address.View());
     RequireSafeHost(entry.Hostname.View(), asterisk_allowed);
   });
-  Require(registry.EntryCount() + registry.ExcludedNodes() <= registry.TotalNodes(),
+  Require(registry.EntryCount() + registry.Totals().excluded_nodes <= registry.Totals().total_nodes,
           "held and excluded nodes never outnumber the offers");
   CheckNodeFile(ReadWholeFile(folder + "nodes"), settings, registry);
 
@@ -252,7 +252,7 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
 
   const std::string expected_console =
       std::string(nodelist ? "* parsing nodelist  : \"" : "* parsing pointlist : \"") + folder +
-      "list\" [" + std::to_string(registry.TotalNodes()) + "]\r\n";
+      "list\" [" + std::to_string(registry.Totals().total_nodes) + "]\r\n";
   Require(console_text == expected_console, "the console shows exactly the progress line",
           console_text);
 
@@ -264,14 +264,12 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   NodeRegistry expected(excludes);
   for (const Offer& offer : offers)
     expected.OfferNode(Str255::FromView(offer.address), run.domain, offer.host);
-  expected.AddToTotalNodes(static_cast<std::int32_t>(offers.size()));
-  Require(registry.TotalNodes() == expected.TotalNodes(), "the reader counts every offer");
-  Require(registry.ExcludedNodes() == expected.ExcludedNodes(),
+  Require(registry.Totals().total_nodes == static_cast<std::int32_t>(offers.size()),
+          "the reader makes every offer");
+  Require(registry.Totals().excluded_nodes == expected.Totals().excluded_nodes,
           "the reader's offers meet the same exclusions");
   Require(HeldEntries(registry) == HeldEntries(expected),
           "the reader offers exactly the nodes the list rules give");
-  expected.Release();
-  registry.Release();
 }
 
 }  // namespace vantrope::fuzz

@@ -160,19 +160,18 @@ class RegistryRun {
   void OfferNode(const Offer& offer, bool single) {
     const std::int32_t count_before = registry_.EntryCount();
     registry_.OfferNode(offer.address, offer.domain, offer.host);
-    registry_.AddToTotalNodes(1);
     ++offers_;
 
     if (IsExcluded(patterns_, offer.address)) {
       ++excluded_;
       Require(registry_.EntryCount() == count_before, "an excluded offer adds nothing",
               offer.address.View());
-      Require(registry_.ExcludedNodes() == excluded_, "every excluded offer is counted",
+      Require(registry_.Totals().excluded_nodes == excluded_, "every excluded offer is counted",
               offer.address.View());
       return;
     }
-    Require(registry_.ExcludedNodes() == excluded_, "only excluded offers are counted as such",
-            offer.address.View());
+    Require(registry_.Totals().excluded_nodes == excluded_,
+            "only excluded offers are counted as such", offer.address.View());
     NoteKinds(offer);
 
     const std::int32_t added = registry_.EntryCount() - count_before;
@@ -213,11 +212,10 @@ class RegistryRun {
 
   void Finish() {
     CompareWithModel();
-    Require(registry_.TotalNodes() == offers_, "every offer is counted");
-    Require(registry_.EntryCount() + registry_.ExcludedNodes() <= registry_.TotalNodes(),
+    const vantrope::RunTotals& totals = registry_.Totals();
+    Require(totals.total_nodes == offers_, "every offer is counted");
+    Require(registry_.EntryCount() + totals.excluded_nodes <= totals.total_nodes,
             "held, excluded and duplicate offers add up to the total");
-    registry_.Release();
-    Require(registry_.ExcludedNodes() == excluded_, "the counters stay readable after the release");
   }
 
  private:
@@ -306,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int pattern_count = input.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < pattern_count; ++i) {
     patterns.push_back(Str255::FromView(TakeAddress(input, true)).ToString());
-    excludes.Append(Str255::FromView(patterns.back()));
+    excludes.push_back(Str255::FromView(patterns.back()));
   }
 
   RegistryRun run(excludes, patterns);

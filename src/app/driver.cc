@@ -31,23 +31,19 @@ void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
 // Every source in configuration order, each to its reader, then the four totals.
 void ProcessSources(const Configuration& configuration, NodeRegistry& registry, LineFile& console) {
   ListContext context{configuration.settings, registry, console};
-  for (const SourceEntry& entry : configuration.sources.Entries()) {
+  for (const SourceEntry& entry : configuration.sources) {
     if (entry.IsNodelist()) {
-      NodelistReader(entry.FileName.ToStr255(), entry.Domain.ToStr255(),
-                     entry.DefaultZone->ToStr255(), context);
+      NodelistReader(entry.FileName, entry.Domain, *entry.DefaultZone, context);
     } else {
-      PointlistReader(entry.FileName.ToStr255(), entry.Domain.ToStr255(), context);
+      PointlistReader(entry.FileName, entry.Domain, context);
     }
   }
   console.EndLine();
+  const RunTotals& totals = registry.Totals();
   const std::int32_t written = registry.EntryCount();
-  // The counters are signed 32-bit values; the difference wraps like them.
-  const std::int32_t duplicates = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(registry.TotalNodes()) -
-      static_cast<std::uint32_t>(registry.ExcludedNodes()) - static_cast<std::uint32_t>(written));
-  PrintTotal(console, "* total nodes     : ", registry.TotalNodes());
-  PrintTotal(console, "* excluded nodes  : ", registry.ExcludedNodes());
-  PrintTotal(console, "* duplicate nodes : ", duplicates);
+  PrintTotal(console, "* total nodes     : ", totals.total_nodes);
+  PrintTotal(console, "* excluded nodes  : ", totals.excluded_nodes);
+  PrintTotal(console, "* duplicate nodes : ", totals.DuplicateNodes(written));
   PrintTotal(console, "* written nodes   : ", written);
 }
 
@@ -85,7 +81,6 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
 
   ExitStatus status = ExitStatus::kSuccess;
   Configuration configuration;
-  ResetConfiguration(configuration);
   if (!ReadConfiguration(config_file_name, configuration, console)) {
     status = ExitStatus::kConfigurationNotRead;
   }
@@ -95,9 +90,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
     if (!NodeFileWriter(configuration.settings, registry, console)) {
       status = ExitStatus::kNodeFileNotWritten;
     }
-    registry.Release();
   }
-  ReleaseConfiguration(configuration);
   SetRuntimeErrorConsole(nullptr);
   return static_cast<int>(status);
 }

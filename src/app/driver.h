@@ -1,6 +1,6 @@
 // The program driver: banner, command line, then the stages of a run in their fixed order
-// (configuration, registry, sources, totals, node file) and the release of everything
-// created. Returns the process exit status.
+// (configuration, registry, sources, totals, node file). What a stage creates is freed
+// when it goes out of scope. Returns the process exit status.
 #ifndef VANTROPE_APP_DRIVER_H_
 #define VANTROPE_APP_DRIVER_H_
 

@@ -1,5 +1,7 @@
 #include "config/config_reader.h"
 
+#include <optional>
+
 #include "platform/platform.h"
 #include "text/text_utils.h"
 
@@ -67,16 +69,16 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
     case Keyword::kNodelist: {
       const Str255 file_name = TakeWord(line);
       const Str255 domain = TakeWord(line);
-      configuration.sources.AppendNodelist(file_name, domain, Rest(line));
+      configuration.sources.push_back(SourceEntry{file_name, domain, Rest(line)});
       break;
     }
     case Keyword::kPointlist: {
       const Str255 file_name = TakeWord(line);
-      configuration.sources.AppendPointlist(file_name, Rest(line));
+      configuration.sources.push_back(SourceEntry{file_name, Rest(line), std::nullopt});
       break;
     }
     case Keyword::kExclude:
-      configuration.excludes.Append(Rest(line));
+      configuration.excludes.push_back(Rest(line));
       break;
     case Keyword::kNodelistPath:
       settings.NODELISTPATH = AddSeparator(Rest(line), platform::DirectorySeparator());
@@ -113,12 +115,6 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
 }
 
 }  // namespace
-
-void ResetConfiguration(Configuration& configuration) {
-  configuration.settings = Settings();
-  configuration.sources.Release();
-  configuration.excludes.Release();
-}
 
 Str255 TakeWord(Str255& line) {
   line = TrimSpaces(line, kTrimLeft);
@@ -159,11 +155,6 @@ bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Li
     return false;
   }
   return true;
-}
-
-void ReleaseConfiguration(Configuration& configuration) {
-  configuration.sources.Release();
-  configuration.excludes.Release();
 }
 
 }  // namespace vantrope

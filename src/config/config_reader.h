@@ -9,17 +9,11 @@
 
 namespace vantrope {
 
-// Clears the settings and empties both lists.
-void ResetConfiguration(Configuration& configuration);
-
 // Reads the named file (an empty name reads standard input) into configuration, adding
-// to what is there. False when the file cannot be opened ("! cannot open configuration
-// file: ") or a read fails part-way ("! cannot read configuration file: "); the message
-// has then been printed.
+// to what is there (a fresh run starts from Configuration{}). False when the file cannot be opened
+// ("! cannot open configuration file: ") or a read fails part-way ("! cannot read configuration
+// file: "); the message has then been printed.
 bool ReadConfiguration(const Str255& file_name, Configuration& configuration, LineFile& console);
-
-// Frees both lists and everything they own.
-void ReleaseConfiguration(Configuration& configuration);
 
 // The first word of line (blanks at its start skipped; the word ends before the first
 // blank); the word and that one blank are removed from line.

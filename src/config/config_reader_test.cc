@@ -60,9 +60,9 @@ void PrintTo(const SourceView& s, std::ostream* out) {
 
 std::vector<SourceView> ViewOf(const SourceList& sources) {
   std::vector<SourceView> views;
-  for (const SourceEntry& entry : sources.Entries()) {
-    SourceView view{std::string(entry.FileName.View()), std::string(entry.Domain.View()), {}};
-    if (entry.IsNodelist()) view.default_zone = std::string(entry.DefaultZone->View());
+  for (const SourceEntry& entry : sources) {
+    SourceView view{entry.FileName.ToString(), entry.Domain.ToString(), {}};
+    if (entry.IsNodelist()) view.default_zone = entry.DefaultZone->ToString();
     views.push_back(view);
   }
   return views;
@@ -70,16 +70,13 @@ std::vector<SourceView> ViewOf(const SourceList& sources) {
 
 std::vector<std::string> ViewOf(const ExcludeList& excludes) {
   std::vector<std::string> views;
-  for (const OwnedText& pattern : excludes.Patterns())
-    views.emplace_back(pattern.View());
+  for (const Str255& pattern : excludes)
+    views.push_back(pattern.ToString());
   return views;
 }
 
 class ConfigReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetConfiguration(configuration_); }
-  void TearDown() override { ReleaseConfiguration(configuration_); }
-
   // Reads a configuration file of these bytes; the result, with what the console received
   // in console_.
   bool ReadText(const std::string& bytes) {
@@ -213,7 +210,7 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
   };
   for (const ConfigCase& c : cases) {
     SCOPED_TRACE(Printable(c.file));
-    ResetConfiguration(configuration_);
+    configuration_ = Configuration{};
     EXPECT_TRUE(ReadText(c.file));
     EXPECT_EQ(ViewOf(configuration_.settings), c.settings);
     EXPECT_EQ(ViewOf(configuration_.sources), c.sources);
@@ -230,7 +227,7 @@ TEST_F(ConfigReaderTest, OnPosixTheSeparatorIsTheSlashAndTheBackslashAnOrdinaryB
   EXPECT_EQ(configuration_.settings.NODELISTPATH.ToString(), "/var/lists/");
 }
 
-TEST_F(ConfigReaderTest, ReadingAddsToWhatIsThereAndResetClearsIt) {
+TEST_F(ConfigReaderTest, ReadingAddsToWhatIsThere) {
   const std::string file =
       "NODELIST n d 2\r\nPOINTLIST p d\r\nEXCLUDE x\r\nFORMAT f\r\nUSEASTERISKS\r\n";
   ASSERT_TRUE(ReadText(file));
@@ -241,17 +238,6 @@ TEST_F(ConfigReaderTest, ReadingAddsToWhatIsThereAndResetClearsIt) {
   EXPECT_EQ(ViewOf(configuration_.excludes), (std::vector<std::string>{"x", "x"}));
   EXPECT_EQ(ViewOf(configuration_.settings),
             (SettingsView{.format = "f", .node_file = "out", .use_asterisks = true}));
-
-  ResetConfiguration(configuration_);
-  EXPECT_EQ(ViewOf(configuration_.settings), SettingsView{});
-  EXPECT_TRUE(configuration_.sources.Entries().empty());
-  EXPECT_TRUE(configuration_.excludes.Patterns().empty());
-
-  ASSERT_TRUE(ReadText("EXCLUDE y\r\n"));
-  EXPECT_EQ(ViewOf(configuration_.excludes), std::vector<std::string>{"y"});
-  ReleaseConfiguration(configuration_);
-  EXPECT_TRUE(configuration_.sources.Entries().empty());
-  EXPECT_TRUE(configuration_.excludes.Patterns().empty());
 }
 
 TEST_F(ConfigReaderTest, AFileThatCannotBeOpenedChangesNothing) {
@@ -264,7 +250,7 @@ TEST_F(ConfigReaderTest, AFileThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(ReadNamed(name));
     EXPECT_EQ(console_, "! cannot open configuration file: \"" + name + "\"\r\n");
     EXPECT_EQ(ViewOf(configuration_.settings), SettingsView{.format = "kept"});
-    EXPECT_TRUE(configuration_.sources.Entries().empty());
+    EXPECT_TRUE(configuration_.sources.empty());
     EXPECT_EQ(ViewOf(configuration_.excludes), std::vector<std::string>{"kept"});
   }
 }

@@ -2,13 +2,16 @@
 // pointlists to read and the ExcludeList of address patterns to leave out. Filled once
 // by the configuration reader, then only read; passed down to every stage as one context
 // so that tests can build one directly.
+//
+// All of it is plain values: a Configuration made with no arguments is the empty one
+// (texts empty, flags false, no sources, no patterns), it copies like any value and
+// frees what it holds when it goes.
 #ifndef VANTROPE_CONFIG_CONFIGURATION_H_
 #define VANTROPE_CONFIG_CONFIGURATION_H_
 
 #include <optional>
 #include <vector>
 
-#include "text/owned_text.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -28,39 +31,18 @@ struct Settings {
 
 // One NODELIST or POINTLIST line. Only a nodelist has a DefaultZone (possibly empty).
 struct SourceEntry {
-  OwnedText FileName;
-  OwnedText Domain;
-  std::optional<OwnedText> DefaultZone;
+  Str255 FileName;
+  Str255 Domain;
+  std::optional<Str255> DefaultZone;
 
   bool IsNodelist() const { return DefaultZone.has_value(); }
 };
 
-// The sources in configuration order; owns their texts.
-class SourceList {
- public:
-  SourceList() { entries_.reserve(10); }
-  void AppendNodelist(const Str255& file_name, const Str255& domain, const Str255& default_zone);
-  void AppendPointlist(const Str255& file_name, const Str255& domain);
-  const std::vector<SourceEntry>& Entries() const { return entries_; }
-  void Release();
+// The sources in configuration order.
+using SourceList = std::vector<SourceEntry>;
 
- private:
-  TextArena texts_;
-  std::vector<SourceEntry> entries_;
-};
-
-// The EXCLUDE patterns in configuration order; owns them.
-class ExcludeList {
- public:
-  ExcludeList() { patterns_.reserve(10); }
-  void Append(const Str255& pattern);
-  const std::vector<OwnedText>& Patterns() const { return patterns_; }
-  void Release();
-
- private:
-  TextArena texts_;
-  std::vector<OwnedText> patterns_;
-};
+// The EXCLUDE patterns in configuration order, each as written (an empty one too).
+using ExcludeList = std::vector<Str255>;
 
 struct Configuration {
   Settings settings;

@@ -99,7 +99,6 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     console.WriteText(" to its end");
     console.EndLine();
   }
-  context.registry.AddToTotalNodes(count);
 }
 
 }  // namespace vantrope

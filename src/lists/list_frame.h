@@ -1,6 +1,7 @@
 // The frame both list readers share: resolve the configured name, open the file, show
 // the progress line, hand every line to the reader's own line handling, count the nodes
-// offered, close, finish the progress line and add the count to TotalNodes.
+// offered, close and finish the progress line with that count. (The run's totals are the
+// registry's: it counts every offer itself.)
 #ifndef VANTROPE_LISTS_LIST_FRAME_H_
 #define VANTROPE_LISTS_LIST_FRAME_H_
 

@@ -1,6 +1,6 @@
 // The nodelist and pointlist readers. Each resolves its file, prints its progress line,
-// reads the list in one pass, offers every node or point that has a host to the registry
-// and adds the number of its offers to the registry's TotalNodes.
+// reads the list in one pass and offers every node or point that has a host to the
+// registry, which counts the offers in its RunTotals.
 #ifndef VANTROPE_LISTS_LIST_READERS_H_
 #define VANTROPE_LISTS_LIST_READERS_H_
 

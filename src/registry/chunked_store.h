@@ -37,12 +37,6 @@ class ChunkedStore {
 
   std::uint32_t Size() const { return size_; }
 
-  void Clear() {
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    size_ = 0;
-  }
-
   std::size_t BytesReserved() const {
     return chunks_.size() * kChunkSize * sizeof(Record) + chunks_.capacity() * sizeof(chunks_[0]);
   }

@@ -18,13 +18,6 @@ std::uint32_t DomainTable::Add(TextArena& arena, const Str255& domain) {
   return number;
 }
 
-void DomainTable::Clear() {
-  texts_.clear();
-  texts_.shrink_to_fit();
-  numbers_.clear();
-  last_found_ = kAbsent;
-}
-
 std::size_t DomainTable::BytesReserved() const {
   // The map's nodes and buckets, roughly: one node per domain and a bucket pointer each.
   return texts_.capacity() * sizeof(OwnedText) +

@@ -26,7 +26,6 @@ class DomainTable {
 
   const OwnedText& Text(std::uint32_t number) const { return texts_[number]; }
 
-  void Clear();
   std::size_t BytesReserved() const;
 
  private:

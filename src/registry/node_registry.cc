@@ -73,7 +73,6 @@ class NodeRegistry::Storage {
   std::vector<ExclusionPattern> exclusions;
   bool every_key_ordered = true;
 
-  void UpdateExclusions(const ExcludeList& excludes);
   bool IsExcluded(const Str255& address) const;
   SearchResult SearchByKey(const Offer& offer) const;
   SearchResult SearchByPosition(const Offer& offer) const;
@@ -84,14 +83,6 @@ class NodeRegistry::Storage {
   // Compares a held domain with the offer's, which differs from it.
   int CompareOtherDomain(std::uint32_t held_domain, const Offer& offer) const;
 };
-
-void NodeRegistry::Storage::UpdateExclusions(const ExcludeList& excludes) {
-  const std::vector<OwnedText>& patterns = excludes.Patterns();
-  while (exclusions.size() < patterns.size()) {
-    const Str255 pattern = patterns[exclusions.size()].ToStr255();
-    exclusions.push_back(ExclusionPattern{pattern, HasWildcards(pattern)});
-  }
-}
 
 bool NodeRegistry::Storage::IsExcluded(const Str255& address) const {
   for (const ExclusionPattern& pattern : exclusions) {
@@ -201,8 +192,11 @@ NodeEntry NodeRegistry::Storage::EntryOf(std::uint32_t domain, const EntryRecord
   return NodeEntry{OwnedText(record.texts), domains.Text(domain), OwnedText(record.HostText())};
 }
 
-NodeRegistry::NodeRegistry(const ExcludeList& excludes)
-    : excludes_(excludes), storage_(new Storage) {}
+NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(new Storage) {
+  storage_->exclusions.reserve(excludes.size());
+  for (const Str255& pattern : excludes)
+    storage_->exclusions.push_back(ExclusionPattern{pattern, HasWildcards(pattern)});
+}
 
 NodeRegistry::~NodeRegistry() {
   delete storage_;
@@ -210,9 +204,9 @@ NodeRegistry::~NodeRegistry() {
 
 void NodeRegistry::OfferNode(const Str255& address, const Str255& domain, const Str255& host) {
   Storage& s = *storage_;
-  s.UpdateExclusions(excludes_);
+  totals_.CountOffer();
   if (s.IsExcluded(address)) {
-    excluded_nodes_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(excluded_nodes_) + 1);
+    totals_.CountExclusion();
     return;
   }
 
@@ -237,15 +231,6 @@ void NodeRegistry::Walk(const std::function<void(const NodeEntry&)>& action) con
   s.order.ForEach([&](std::uint32_t domain, std::uint32_t index) {
     action(s.EntryOf(domain, s.records[index]));
   });
-}
-
-void NodeRegistry::Release() {
-  Storage& s = *storage_;
-  s.order.Clear();
-  s.records.Clear();
-  s.domains.Clear();
-  s.texts.Release();
-  s.every_key_ordered = true;
 }
 
 std::size_t NodeRegistry::BytesReserved() const {

@@ -1,7 +1,8 @@
 // NodeRegistry: the sorted, duplicate-free collection of the nodes the list readers
-// offer, with the exclusion test and the run counters. Nodes are ordered by domain, then
-// by address, address parts compared as numbers where both are numbers; the first offer
-// of a node wins. The registry owns every entry and its texts.
+// offer, with the exclusion test and the run counters (RunTotals). Nodes are ordered by
+// domain, then by address, address parts compared as numbers where both are numbers; the
+// first offer of a node wins. The registry owns every entry and its texts, and its own
+// copy of the exclusion patterns.
 #ifndef VANTROPE_REGISTRY_NODE_REGISTRY_H_
 #define VANTROPE_REGISTRY_NODE_REGISTRY_H_
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "config/configuration.h"
+#include "registry/run_totals.h"
 #include "text/owned_text.h"
 #include "text/str255.h"
 
@@ -27,30 +29,21 @@ class NodeRegistry {
   // The most entries a registry holds; one insertion more ends the run ("! too many nodes").
   static constexpr std::int32_t kMaximumEntries = 4194304;
 
-  // excludes must outlive the registry; patterns appended to it later still count.
+  // Takes the exclusion patterns once: excludes is not read again after the registry is made.
   explicit NodeRegistry(const ExcludeList& excludes);
   ~NodeRegistry();
   NodeRegistry(const NodeRegistry&) = delete;
   NodeRegistry& operator=(const NodeRegistry&) = delete;
 
-  // Counts an excluded address, drops a node already held, inserts every other one at
-  // its sorted place.
+  // Counts the offer; counts and drops an excluded address, drops a node already held,
+  // inserts every other one at its sorted place.
   void OfferNode(const Str255& address, const Str255& domain, const Str255& host);
 
   std::int32_t EntryCount() const;
   // Runs action for each entry from the first to the last.
   void Walk(const std::function<void(const NodeEntry&)>& action) const;
-  // Frees every entry and its texts; the counters stay readable.
-  void Release();
-
-  // The run counters: every offer the readers made, and those refused by an exclusion.
-  // Signed 32-bit counters that wrap around like the totals printed from them.
-  void AddToTotalNodes(std::int32_t count) {
-    total_nodes_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(total_nodes_) +
-                                             static_cast<std::uint32_t>(count));
-  }
-  std::int32_t TotalNodes() const { return total_nodes_; }
-  std::int32_t ExcludedNodes() const { return excluded_nodes_; }
+  // Every offer made so far, and those refused by an exclusion.
+  const RunTotals& Totals() const { return totals_; }
 
   // For measurements: every byte the registry holds, and the part of it that is the
   // entries' own texts (each length + 1 bytes).
@@ -60,10 +53,8 @@ class NodeRegistry {
  private:
   class Storage;
 
-  const ExcludeList& excludes_;
   Storage* storage_;
-  std::int32_t total_nodes_ = 0;
-  std::int32_t excluded_nodes_ = 0;
+  RunTotals totals_;
 };
 
 }  // namespace vantrope

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -43,8 +45,7 @@ class NodeRegistryTest : public ::testing::Test {
     return addresses;
   }
 
-  ExcludeList excludes_;
-  NodeRegistry registry_{excludes_};
+  NodeRegistry registry_{ExcludeList{}};
 };
 
 TEST_F(NodeRegistryTest, FirstOfferWinsWithItsHost) {
@@ -52,11 +53,11 @@ TEST_F(NodeRegistryTest, FirstOfferWinsWithItsHost) {
   Offer("2:250/100", "fidonet", "second.example");
   Offer("2:250/0100", "fidonet", "third.example");
   Offer("2:250/+100", "fidonet", "fourth.example");
-  registry_.AddToTotalNodes(4);
   EXPECT_EQ(Held(registry_), (std::vector<std::string>{"fidonet|2:250/100|first.example"}));
   EXPECT_EQ(registry_.EntryCount(), 1);
-  EXPECT_EQ(registry_.TotalNodes(), 4);
-  EXPECT_EQ(registry_.ExcludedNodes(), 0);
+  EXPECT_EQ(registry_.Totals().total_nodes, 4);
+  EXPECT_EQ(registry_.Totals().excluded_nodes, 0);
+  EXPECT_EQ(registry_.Totals().DuplicateNodes(registry_.EntryCount()), 3);
 }
 
 TEST_F(NodeRegistryTest, DomainsInByteOrderEmptyFirst) {
@@ -104,18 +105,6 @@ TEST_F(NodeRegistryTest, NoOffersHoldNothing) {
   EXPECT_EQ(registry_.EntryCount(), 0);
 }
 
-TEST_F(NodeRegistryTest, ReleaseFreesEntriesAndKeepsTheCounters) {
-  excludes_.Append("3:*");
-  Offer("2:250/100");
-  Offer("3:1/1");
-  registry_.AddToTotalNodes(2);
-  registry_.Release();
-  EXPECT_EQ(registry_.EntryCount(), 0);
-  EXPECT_TRUE(Held(registry_).empty());
-  EXPECT_EQ(registry_.TotalNodes(), 2);
-  EXPECT_EQ(registry_.ExcludedNodes(), 1);
-}
-
 TEST(NodeRegistryExclusionTest, Table) {
   struct Row {
     std::vector<const char*> patterns;
@@ -132,9 +121,7 @@ TEST(NodeRegistryExclusionTest, Table) {
       {{"a*"}, {"a:1/1"}, {"A:1/1"}},
   };
   for (const Row& row : rows) {
-    ExcludeList excludes;
-    for (const char* pattern : row.patterns)
-      excludes.Append(pattern);
+    const ExcludeList excludes(row.patterns.begin(), row.patterns.end());
     NodeRegistry registry(excludes);
     std::string label;
     for (const char* pattern : row.patterns)
@@ -145,31 +132,53 @@ TEST(NodeRegistryExclusionTest, Table) {
       registry.OfferNode(address, "othernet", "h");
     }
     EXPECT_EQ(registry.EntryCount(), 0) << label;
-    EXPECT_EQ(registry.ExcludedNodes(), static_cast<std::int32_t>(2 * row.excluded.size()))
+    EXPECT_EQ(registry.Totals().excluded_nodes, static_cast<std::int32_t>(2 * row.excluded.size()))
         << label;
     for (const char* address : row.kept)
       registry.OfferNode(address, "fidonet", "h");
     EXPECT_EQ(registry.EntryCount(), static_cast<std::int32_t>(row.kept.size())) << label;
-    EXPECT_EQ(registry.ExcludedNodes(), static_cast<std::int32_t>(2 * row.excluded.size()))
+    EXPECT_EQ(registry.Totals().excluded_nodes, static_cast<std::int32_t>(2 * row.excluded.size()))
         << label;
   }
 }
 
-TEST_F(NodeRegistryTest, EachExcludedOfferCountsAndIsNeverADuplicate) {
-  excludes_.Append("2:250/100");
-  excludes_.Append("2:250/*");  // also matches: still one count per offer
+TEST(NodeRegistryExclusionTest, EachExcludedOfferCountsAndIsNeverADuplicate) {
+  // The second pattern also matches: still one count per offer.
+  NodeRegistry registry(ExcludeList{"2:250/100", "2:250/*"});
   for (int i = 0; i < 3; ++i)
-    Offer("2:250/100");
-  EXPECT_EQ(registry_.ExcludedNodes(), 3);
-  EXPECT_EQ(registry_.EntryCount(), 0);
+    registry.OfferNode("2:250/100", "fidonet", "h");
+  registry.OfferNode("2:251/1", "fidonet", "h");
+  EXPECT_EQ(registry.EntryCount(), 1);
+  EXPECT_EQ(registry.Totals().total_nodes, 4);
+  EXPECT_EQ(registry.Totals().excluded_nodes, 3);
+  EXPECT_EQ(registry.Totals().DuplicateNodes(registry.EntryCount()), 0);
 }
 
-TEST_F(NodeRegistryTest, PatternsAddedAfterCreationCount) {
-  Offer("2:250/100");
-  excludes_.Append("2:250/101");
-  Offer("2:250/101");
-  EXPECT_EQ(registry_.ExcludedNodes(), 1);
-  EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100"}));
+TEST(NodeRegistryExclusionTest, ThePatternsAreTakenWhenTheRegistryIsMade) {
+  std::optional<ExcludeList> excludes(ExcludeList{"2:250/1*", "2:250/200"});
+  NodeRegistry registry(*excludes);
+  // Neither a change to the list nor its end reaches the registry.
+  excludes->front() = "2:250/3*";
+  excludes->push_back("2:250/4*");
+  excludes.reset();
+  for (const char* address : {"2:250/100", "2:250/200", "2:250/300", "2:250/400"})
+    registry.OfferNode(address, "fidonet", "h");
+  std::vector<std::string> held;
+  registry.Walk([&](const NodeEntry& entry) { held.emplace_back(entry.Address.View()); });
+  EXPECT_EQ(held, (std::vector<std::string>{"2:250/300", "2:250/400"}));
+  EXPECT_EQ(registry.Totals().excluded_nodes, 2);
+}
+
+TEST(RunTotalsTest, CountersWrapAroundLikeUnsigned32BitValues) {
+  RunTotals totals{std::numeric_limits<std::int32_t>::max(), -1};
+  totals.CountOffer();
+  totals.CountExclusion();
+  EXPECT_EQ(totals.total_nodes, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(totals.excluded_nodes, 0);
+  EXPECT_EQ(totals.DuplicateNodes(1), std::numeric_limits<std::int32_t>::max());
+  totals.excluded_nodes = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(totals.DuplicateNodes(0), 0);
+  EXPECT_EQ(totals.DuplicateNodes(-1), 1);
 }
 
 // FindNode written out literally over a plain vector with the reference order.
@@ -350,9 +359,7 @@ TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
         // Exits with 42 only for the error the registry must raise.
         SetFatalErrorHandler(
             [](FatalError error) { std::_Exit(error == FatalError::kTooManyNodes ? 42 : 1); });
-        ExcludeList excludes;
-        excludes.Append("9:9/9");
-        NodeRegistry registry(excludes);
+        NodeRegistry registry(ExcludeList{"9:9/9"});
         char address[32];
         for (std::int32_t i = 0; i < NodeRegistry::kMaximumEntries; ++i) {
           std::snprintf(address, sizeof address, "1:%d/%d", i >> 12, i & 4095);
@@ -362,7 +369,7 @@ TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
         registry.OfferNode("1:0/0", "d", "h");
         registry.OfferNode("9:9/9", "d", "h");
         if (registry.EntryCount() != NodeRegistry::kMaximumEntries ||
-            registry.ExcludedNodes() != 1) {
+            registry.Totals().excluded_nodes != 1) {
           std::_Exit(1);
         }
         registry.OfferNode("2:1/1", "d", "h");

@@ -394,15 +394,6 @@ void NodeSequence::RebuildTree() const {
   tree_valid_ = true;
 }
 
-void NodeSequence::Clear() {
-  std::vector<std::unique_ptr<Group>>().swap(groups_);
-  std::vector<std::uint64_t>().swap(group_first_keys_);
-  std::vector<std::uint32_t>().swap(group_domains_);
-  std::vector<std::int32_t>().swap(tree_);
-  tree_valid_ = false;
-  size_ = 0;
-}
-
 std::size_t NodeSequence::BytesReserved() const {
   std::size_t bytes = groups_.capacity() * sizeof(groups_[0]) +
                       group_first_keys_.capacity() * sizeof(std::uint64_t) +

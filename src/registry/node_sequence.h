@@ -88,9 +88,6 @@ class NodeSequence {
     }
   }
 
-  // Frees everything; the sequence is empty afterwards.
-  void Clear();
-
   // Bytes held, for measurements.
   std::size_t BytesReserved() const;
 

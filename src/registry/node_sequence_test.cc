@@ -191,16 +191,5 @@ TEST(NodeSequenceTest, InsertsByKeyMatchASortedVector) {
   }
 }
 
-TEST(NodeSequenceTest, ClearEmptiesAndTheSequenceCanBeFilledAgain) {
-  NodeSequence sequence(4, 2);
-  for (std::uint32_t i = 0; i < 50; ++i)
-    sequence.InsertAt(0, 1, i, i);
-  sequence.Clear();
-  EXPECT_EQ(sequence.Size(), 0);
-  sequence.InsertAt(0, 2, 7, 7);
-  sequence.InsertAt(0, 1, 6, 6);
-  ExpectSameAs(sequence, {{1, 6, 6}, {2, 7, 7}}, "refilled");
-}
-
 }  // namespace
 }  // namespace vantrope

@@ -42,13 +42,6 @@ void TextArena::GiveBack(std::size_t count) {
   bytes_used_ -= count;
 }
 
-void TextArena::Release() {
-  blocks_.clear();
-  blocks_.shrink_to_fit();
-  used_in_last_ = kBlockSize;
-  bytes_used_ = 0;
-}
-
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {
   unsigned char* block = arena.Allocate(static_cast<std::size_t>(text.Length()) + 1);
   block[0] = static_cast<unsigned char>(text.Length());

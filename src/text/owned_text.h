@@ -1,5 +1,5 @@
-// OwnedText and TextArena: the compact, immutable copies of Str255 values that the
-// configuration lists and the node registry keep. Each text takes exactly its length + 1
+// OwnedText and TextArena: the compact, immutable copies of Str255 values that the node
+// registry keeps. Each text takes exactly its length + 1
 // bytes (a length byte, then the bytes) inside large blocks of its arena, so that millions
 // of short texts cost no allocation of their own. The arena owns the bytes; an OwnedText
 // is a small handle valid as long as its arena.
@@ -45,14 +45,12 @@ class TextArena {
   TextArena(TextArena&& other) noexcept;
   TextArena& operator=(TextArena&& other) noexcept;
 
-  // Room for count bytes that stay in place until Release; ends the run with the
+  // Room for count bytes that stay in place as long as the arena; ends the run with the
   // out-of-memory report when no memory is left.
   unsigned char* Allocate(std::size_t count);
   // Gives back the most recent allocation (of count bytes), so that a rejected text
   // costs nothing.
   void GiveBack(std::size_t count);
-  // Frees every block.
-  void Release();
   // Bytes handed out and bytes reserved in blocks, for measurements.
   std::size_t BytesUsed() const { return bytes_used_; }
   std::size_t BytesReserved() const { return blocks_.size() * kBlockSize; }

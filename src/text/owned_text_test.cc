@@ -47,11 +47,6 @@ TEST(OwnedTextTest, TextsStayInPlaceWhileTheArenaGrows) {
   for (int i = 0; i < 20000; ++i) {
     ASSERT_EQ(owned[i].View(), Repeat(char('a' + i % 26), i % 256)) << "text " << i;
   }
-  arena.Release();
-  EXPECT_EQ(arena.BytesUsed(), 0u);
-  EXPECT_EQ(arena.BytesReserved(), 0u);
-  // Usable again after Release.
-  EXPECT_EQ(MakeOwnedText(arena, "again").View(), "again");
 }
 
 TEST(OwnedTextTest, GiveBackReturnsTheLastTextsRoom) {
