@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "registry/node_file_writer.h"
 #include "registry/node_registry.h"
+#include "registry/run_totals.h"
 #include "text/str255.h"
 
 namespace vantrope {

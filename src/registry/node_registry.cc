@@ -1,6 +1,7 @@
 #include "registry/node_registry.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "registry/chunked_store.h"
@@ -192,15 +193,13 @@ NodeEntry NodeRegistry::Storage::EntryOf(std::uint32_t domain, const EntryRecord
   return NodeEntry{OwnedText(record.texts), domains.Text(domain), OwnedText(record.HostText())};
 }
 
-NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(new Storage) {
+NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_unique<Storage>()) {
   storage_->exclusions.reserve(excludes.size());
   for (const Str255& pattern : excludes)
     storage_->exclusions.push_back(ExclusionPattern{pattern, HasWildcards(pattern)});
 }
 
-NodeRegistry::~NodeRegistry() {
-  delete storage_;
-}
+NodeRegistry::~NodeRegistry() = default;
 
 void NodeRegistry::OfferNode(const Str255& address, const Str255& domain, const Str255& host) {
   Storage& s = *storage_;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "config/configuration.h"
 #include "registry/run_totals.h"
@@ -53,7 +54,7 @@ class NodeRegistry {
  private:
   class Storage;
 
-  Storage* storage_;
+  std::unique_ptr<Storage> storage_;
   RunTotals totals_;
 };
 
