@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Seeds for the fuzz targets cut from the real published lists, written at run time so
-that the lists themselves stay out of the repository.
+"""Seeds for the fuzz targets cut from the real published lists (tests/data/real), written
+at run time so that the committed corpus stays small.
 
-usage: make_seeds.py OUTPUT_DIR REAL_DATA_DIR
+usage: make_seeds.py OUTPUT_DIR [REAL_DATA_DIR]   (default: tests/data/real)
 Writes OUTPUT_DIR/<target>/<name>: single lines (with a switches byte in front) for
 host_extractor_fuzz, runs of 40 lines with their own line breaks (behind the six settings
 bytes of fuzz/list_fuzz_run.h) for the list readers.
@@ -15,6 +15,8 @@ NODELISTS = ["nodelist", "nodelist.002", "FSXNET.220", "tqwnet.233", "net5020.nd
 POINTLISTS = ["pnt5020.ndl"]
 LINES_PER_SEED = 40
 MOST_LINE_SEEDS = 800
+DEFAULT_REAL_DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                     "data", "real")
 
 
 def lines_with_breaks(data):
@@ -30,19 +32,19 @@ def write(folder, name, data):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    output, real = sys.argv[1], sys.argv[2]
-    if not os.path.isdir(real):
-        print(f"make_seeds: no real lists in {real}, only the committed seeds are used")
-        return 0
+    output = sys.argv[1]
+    real = sys.argv[2] if len(sys.argv) == 3 else DEFAULT_REAL_DATA_DIR
+    missing = [name for name in NODELISTS + POINTLISTS
+               if not os.path.isfile(os.path.join(real, name))]
+    if missing:
+        print(f"make_seeds: the real lists {missing} are not in {real}")
+        return 1
 
     ibn_lines = []
     for name in NODELISTS + POINTLISTS:
-        path = os.path.join(real, name)
-        if not os.path.isfile(path):
-            continue
-        with open(path, "rb") as f:
+        with open(os.path.join(real, name), "rb") as f:
             data = f.read()
         lines = lines_with_breaks(data)
         target = "pointlist_reader_fuzz" if name in POINTLISTS else "nodelist_reader_fuzz"

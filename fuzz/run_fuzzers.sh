@@ -22,7 +22,7 @@ cmake --build --preset fuzz
 
 rm -rf "$work/seeds" "$work/logs"
 mkdir -p "$work/logs" "$work/corpus" "$work/findings"
-python3 fuzz/make_seeds.py "$work/seeds" ../shared/data/real
+python3 fuzz/make_seeds.py "$work/seeds" tests/data/real
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"

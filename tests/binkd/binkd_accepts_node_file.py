@@ -11,9 +11,10 @@ calling anyone or listening. binkd stops with status 1 at the first line it cann
 so the whole file must pass, and its dump must list every node with the host vantrope
 wrote. binkd runs in an empty network namespace where one can be made.
 
-usage: binkd_accepts_node_file.py --program PATH --real-data DIR [--binkd PATH]
+usage: binkd_accepts_node_file.py --program PATH [--real-data DIR] [--binkd PATH]
                                    [--emulator CMD]
-Exit status 0 on success, 1 on a fault, 77 when binkd or the real lists are not there.
+DIR defaults to tests/data/real. Exit status 0 on success, 1 on a fault (a missing real
+list is one), 77 when binkd is not installed.
 """
 
 import argparse
@@ -25,6 +26,8 @@ import sys
 import tempfile
 
 SKIP = 77
+DEFAULT_REAL_DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                                     "real")
 REAL_LISTS = ("nodelist", "nodelist.002", "FSXNET.220", "tqwnet.233", "net5020.ndl",
               "pnt5020.ndl")
 TEMPLATE = "node %address%@%domain% %hostname% -"
@@ -222,7 +225,7 @@ def check_with_binkd(binkd, prefix, folder, lines):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--real-data", required=True)
+    parser.add_argument("--real-data", default=DEFAULT_REAL_DATA_DIR)
     parser.add_argument("--binkd", default=None)
     # What runs a cross-built program (such as wine), its words separated by ";".
     parser.add_argument("--emulator", default="")
@@ -232,9 +235,11 @@ def main():
     if not binkd:
         print("skipped: binkd is not installed (Debian package binkd)")
         return SKIP
-    if not all(os.path.isfile(os.path.join(options.real_data, name)) for name in REAL_LISTS):
-        print(f"skipped: the real lists are not in {options.real_data!r}")
-        return SKIP
+    missing = [name for name in REAL_LISTS
+               if not os.path.isfile(os.path.join(options.real_data, name))]
+    if missing:
+        print(f"FAIL the real lists {missing} are not in {options.real_data!r}")
+        return 1
     prefix = isolation_prefix()
     if prefix:
         print(f"note: binkd runs under {' '.join(os.path.basename(word) for word in prefix)}")

@@ -1,5 +1,5 @@
-"""vantrope on the real published lists of the shared data folder (SOURCES.md there tells
-what each one is).
+"""vantrope on the real published lists in tests/data/real (SOURCES.md there tells what
+each one is and where it was published).
 
 Nothing expected here is taken from the program. Each case states:
   - nodes read off the list by hand, with the host their flags give (the list line is named

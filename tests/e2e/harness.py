@@ -34,10 +34,11 @@ def totals(total: int, excluded: int, duplicate: int, written: int) -> List[str]
 
 
 class Skip(Exception):
-    """Raised by a case (or by real_data) when what it needs is not on this machine."""
+    """Raised by a case when what it needs is not on this machine."""
 
 
-_real_data_dir: Optional[str] = None
+# The real published lists, committed with the tests.
+_real_data_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "real")
 
 # The program under test and the command that runs it (an emulator such as Wine for a
 # cross-built program, else empty); set by run_cases.py before any case runs.
@@ -45,15 +46,13 @@ program: str = ""
 emulator: List[str] = []
 
 
-def set_real_data_dir(path: Optional[str]) -> None:
+def set_real_data_dir(path: str) -> None:
     global _real_data_dir
     _real_data_dir = path
 
 
 def real_data(name: str) -> bytes:
-    """The bytes of one of the real published lists."""
-    if not _real_data_dir or not os.path.isdir(_real_data_dir):
-        raise Skip(f"real lists not found in {_real_data_dir!r}")
+    """The bytes of one of the real published lists; a missing list is a fault, not a skip."""
     with open(os.path.join(_real_data_dir, name), "rb") as f:
         return f.read()
 

@@ -3,6 +3,7 @@
 
 usage: run_cases.py --program PATH [--emulator CMD] [--platform posix|windows]
                     [--real-data DIR] CASE_FILE
+DIR defaults to tests/data/real.
 Exit status 0 when every case passed, 1 when one failed, 77 when the file was skipped.
 """
 
@@ -89,7 +90,8 @@ def main():
     parser.add_argument("case_file")
     options = parser.parse_args()
 
-    harness.set_real_data_dir(options.real_data)
+    if options.real_data:
+        harness.set_real_data_dir(options.real_data)
     try:
         cases = runpy.run_path(options.case_file, run_name="cases")["CASES"]
     except harness.Skip as reason:

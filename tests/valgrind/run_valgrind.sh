@@ -5,7 +5,7 @@
 #
 # usage: tests/valgrind/run_valgrind.sh [PROGRAM]
 #   PROGRAM  the vantrope binary (default: build/default/vantrope, built here first)
-#   VANTROPE_REAL_DATA_DIR  folder of the real lists (default: ../shared/data/real)
+#   VANTROPE_REAL_DATA_DIR  folder of the real lists (default: tests/data/real)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -20,7 +20,7 @@ else
   cmake --build --preset default --target vantrope
   program="$PWD/build/default/vantrope"
 fi
-real="$(realpath "${VANTROPE_REAL_DATA_DIR:-../shared/data/real}")"
+real="$(realpath "${VANTROPE_REAL_DATA_DIR:-tests/data/real}")"
 if [ ! -f "$real/nodelist" ]; then
   echo "run_valgrind: no real lists in $real" >&2
   exit 1
