@@ -40,6 +40,14 @@ std::string Visible(const std::string& text) {
   return shown;
 }
 
+// The text as Visible shows it, between double quotes.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += Visible(text);
+  quoted += '"';
+  return quoted;
+}
+
 std::string SourcesText(int sources) {
   std::string text;
   if (sources & kPhone) text += " ADDRESSINPHONE";
@@ -356,7 +364,7 @@ TEST(HostExtractorTest, IsHostName) {
       {"-.", false},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE("\"" + Visible(row.candidate) + "\"");
+    SCOPED_TRACE(Quoted(row.candidate));
     EXPECT_EQ(IsHostName(Str255::FromView(row.candidate)), row.host_name);
   }
 }
@@ -407,7 +415,7 @@ TEST(HostExtractorTest, IsValidPort) {
       {"80\n", false},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE("\"" + Visible(row.text) + "\"");
+    SCOPED_TRACE(Quoted(row.text));
     EXPECT_EQ(IsValidPort(Str255::FromView(row.text)), row.valid);
   }
 }

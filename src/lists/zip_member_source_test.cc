@@ -34,8 +34,13 @@ std::string ListText(int lines) {
     std::string host;
     for (int length = 6 + next() % 10; length > 0; --length)
       host += "abcdefghijklmnopqrstuvwxyz0123456789"[next() % 36];
-    text += "," + std::to_string(i) + ",Sys_" + std::to_string(next() % 99991) +
-            ",City,Op,000-0-0-0-0,300,IBN:" + host + ".example.org\r\n";
+    text += ',';
+    text += std::to_string(i);
+    text += ",Sys_";
+    text += std::to_string(next() % 99991);
+    text += ",City,Op,000-0-0-0-0,300,IBN:";
+    text += host;
+    text += ".example.org\r\n";
   }
   return text;
 }

@@ -38,7 +38,11 @@ inline std::string Printable(std::string_view bytes) {
       std::snprintf(one, sizeof one, "\\x%02X", byte);
     }
     if (run > 8) {
-      shown += "<" + std::to_string(run) + " x '" + one + "'>";
+      shown += '<';
+      shown += std::to_string(run);
+      shown += " x '";
+      shown += one;
+      shown += "'>";
       i += run;
     } else {
       shown += one;
