@@ -44,7 +44,7 @@ foreach(case_file IN LISTS vantrope_e2e_case_files)
   string(REGEX REPLACE "^cases_" "" case_name "${case_name}")
   add_test(NAME "e2e.${case_name}"
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/e2e/run_cases.py"
-            --program $<TARGET_FILE:vantrope>
+            --program $<TARGET_FILE:vantrope> --version "${PROJECT_VERSION}"
             ${vantrope_e2e_options}
             --real-data "${VANTROPE_REAL_DATA_DIR}"
             "${case_file}")

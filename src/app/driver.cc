@@ -2,6 +2,7 @@
 
 #include "app/exit_status.h"
 #include "app/runtime_error.h"
+#include "app/version.h"
 #include "config/config_reader.h"
 #include "io/line_file.h"
 #include "lists/list_readers.h"
@@ -57,7 +58,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   SetRuntimeErrorConsole(&console);
   InstallRuntimeErrorHandlers();
 
-  PrintLine(console, "vantrope 0.75");
+  PrintLine(console, kBannerLine);
   console.EndLine();
 
   Str255 config_file_name = "vantrope.cfg";

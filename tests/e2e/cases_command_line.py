@@ -6,7 +6,7 @@ import re
 import subprocess
 import sys
 
-from harness import Case, Skip, crlf, report, totals
+from harness import BANNER, Case, Skip, crlf, report, totals
 
 EMPTY_RUN = totals(0, 0, 0, 0)
 # A configuration that names no sources, so that the run's only trace is its node file.
@@ -21,7 +21,7 @@ def warning(parameter: str) -> str:
 def usage(*before: str):
     """A check for a help run: the banner, the given warnings, then the usage line. The
     path in it is the running program's own, so only its form is checked."""
-    head = crlf("vantrope 0.75", "", *before)
+    head = crlf(BANNER, "", *before)
 
     def check(result):
         out = result.stdout

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import sys
 
-from harness import Case, Skip, crlf, report, totals
+from harness import BANNER, Case, Skip, crlf, report, totals
 
 FORMAT = "FORMAT node %address%@%domain% %hostname% -"
 
@@ -105,10 +105,10 @@ GARBAGE_POINTLIST = crlf("Boss,2:250/1") + garbage_list(
 
 def _check_garbage_configuration(result):
     lines = result.stdout.split(b"\r\n")
-    assert lines[:2] == [b"vantrope 0.75", b""], lines[:2]
+    assert lines[:2] == [BANNER.encode("latin-1"), b""], lines[:2]
     tail = crlf(PARSED, *totals(2, 0, 0, 2))
     assert result.stdout.endswith(tail), result.stdout[-300:]
-    middle = result.stdout[len(crlf("vantrope 0.75", "")):-len(tail)]
+    middle = result.stdout[len(crlf(BANNER, "")):-len(tail)]
     unknown = middle.split(b"\r\n")[:-1]
     assert unknown, "the garbage gave no unknown keyword"
     for line in unknown:

@@ -3,7 +3,7 @@ addresses, exclusions and duplicates in the totals, and the limit of 4,194,304 e
 
 import os
 
-from harness import Case, crlf, report, totals
+from harness import BANNER, Case, crlf, report, totals
 
 FORMAT = "FORMAT %domain%|%address%|%hostname%\n"
 
@@ -173,7 +173,7 @@ CASES = [
          "then the message, exit status 4, no node file",
          files={"vantrope.cfg": config("NODELIST nodelist.001 fidonet 2")},
          setup=_many_nodes(4194304 + 1),
-         stdout=crlf("vantrope 0.75", "", '* parsing nodelist  : "nodelist.001"',
+         stdout=crlf(BANNER, "", '* parsing nodelist  : "nodelist.001"',
                      "! too many nodes"),
          status=4, absent=["nodes.txt"], timeout=600),
 ]

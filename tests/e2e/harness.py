@@ -9,7 +9,14 @@ import os
 from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional
 
-BANNER = "vantrope 0.75"
+# The program's first line, "vantrope <version>"; run_cases.py sets it from the version the
+# build passes in, before it loads a case file.
+BANNER = ""
+
+
+def set_version(version: str) -> None:
+    global BANNER
+    BANNER = f"vantrope {version}"
 
 
 def crlf(*lines: str) -> bytes:

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs the end-to-end cases of one case file against the built program.
 
-usage: run_cases.py --program PATH [--emulator CMD] [--platform posix|windows]
-                    [--real-data DIR] CASE_FILE
-DIR defaults to tests/data/real.
+usage: run_cases.py --program PATH --version VERSION [--emulator CMD]
+                    [--platform posix|windows] [--real-data DIR] CASE_FILE
+VERSION is the one the program was built with (CMake's project version); DIR defaults to
+tests/data/real.
 Exit status 0 when every case passed, 1 when one failed, 77 when the file was skipped.
 """
 
@@ -86,10 +87,12 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--platform", default="windows" if os.name == "nt" else "posix")
+    parser.add_argument("--version", required=True)
     parser.add_argument("--real-data", default=None)
     parser.add_argument("case_file")
     options = parser.parse_args()
 
+    harness.set_version(options.version)
     if options.real_data:
         harness.set_real_data_dir(options.real_data)
     try:

@@ -14,5 +14,12 @@ for expected in ./usr/bin/vantrope ./usr/share/man/man1/vantrope.1 \
     exit 1
   fi
 done
+# The man page is configured with the package's version.
+version=$(dpkg-deb -f "$deb" Version)
+title=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/vantrope.1 | head -n 1)
+if [[ "$title" != ".TH VANTROPE 1 "*" \"vantrope $version\" "* ]]; then
+  echo "package check: the man page's title line is $title"
+  exit 1
+fi
 ls "$build"/vantrope-*.tar.gz > /dev/null
 echo "package check: $(basename "$deb") holds the program, man page and examples"
