@@ -70,6 +70,7 @@ done
 for preset in windows-i686 windows-x64; do
   echo "== $preset: build, tests under Wine, package (cmake --workflow --preset $preset)"
   cmake --workflow --preset "$preset"
+  python3 tests/package/check_windows_zip.py "build/$preset"
 done
 
 echo "== Windows builds passed in $(($(date +%s) - started)) s"
