@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Reading a list from its ZIP archive against reading the same list as text: a
-# synthetic nodelist of 1,000,000 lines (zones, regions, nets, hubs, nodes; most with IBN
-# and a host), the whole conversion run from each. Targets: from the archive at most 1.3
-# times the time from the text, and peak memory at most 1 MB above it.
+# Reading a list from its ZIP archive against reading the same list as text: the
+# synthetic nodelist of bench/make_nodelist.py, 1,000,000 lines (zones, regions, nets,
+# hubs, nodes; most with IBN and a host), the whole conversion run from each. Targets:
+# from the archive at most 1.3 times the time from the text, and peak memory at most 1 MB
+# above it.
 #
 # usage: bench/zip_bench.sh [runs]   (builds the release preset "bench" first)
 #    or: cmake --build --preset bench --target zip_bench
@@ -19,65 +20,17 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" "$PWD/build/bench/vantrope" "$runs" <<'PYTHON'
-import os, random, statistics, subprocess, sys, time, zipfile
+python3 - "$work" "$PWD/build/bench/vantrope" "$runs" "$PWD/bench/make_nodelist.py" <<'PYTHON'
+import os, statistics, subprocess, sys, time, zipfile
 
-work, program, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+work, program, runs, make_nodelist = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 LINES = 1_000_000
-
-def generate(path):
-    rng = random.Random(20250627)  # the same list on every run
-    count = 0
-    with open(path, "wb") as f:
-        out = []
-        def line(text):
-            nonlocal count
-            out.append(text)
-            count += 1
-            if len(out) >= 10000:
-                f.write(b"".join(out))
-                out.clear()
-        line(b";A Synthetic nodelist for the archive benchmark\r\n")
-        zone = 0
-        while count < LINES:
-            zone += 1
-            line(b"Zone,%d,Zone_%d_Coordinator,Somewhere,Op_Zone,000-0-0-0-0,300,CM,IBN:z%d.example.net\r\n"
-                 % (zone, zone, zone))
-            for region in range(10 * zone, 10 * zone + 10):
-                line(b"Region,%d,Region_%d,Somewhere,Op,000-0-0-0-0,300,CM,IBN\r\n" % (region, region))
-                for net in range(100 * region, 100 * region + 100):
-                    line(b"Host,%d,Net_%d,City,Op,000-0-0-0-0,300,CM,IBN:net%d.example.org\r\n"
-                         % (net, net, net))
-                    for node in range(1, 1 + rng.randint(60, 140)):
-                        kind = rng.random()
-                        keyword = (b"Hub" if node % 20 == 1 else b"Pvt" if kind < 0.03 else
-                                   b"Hold" if kind < 0.04 else b"Down" if kind < 0.05 else b"")
-                        flag = rng.random()
-                        if flag < 0.75:
-                            host = b",IBN:bbs%d.n%d.%s.example.org" % (
-                                node, net, rng.choice([b"fido", b"net", b"bbs", b"mail"]))
-                        elif flag < 0.85:
-                            host = b",IBN,INA:%d.%d.%d.%d" % (rng.randint(1, 223), rng.randint(0, 255),
-                                                             rng.randint(0, 255), rng.randint(1, 254))
-                        elif flag < 0.9:
-                            host = b",IBN"
-                        else:
-                            host = b",XA,V34"
-                        line(b"%s,%d,System_%d_%d,City_%d,Sysop_Name,000-0-0-0-0,33600,CM,XA%s\r\n"
-                             % (keyword, node, net, node, rng.randint(1, 999), host))
-                        if count >= LINES:
-                            break
-                    if count >= LINES:
-                        break
-                if count >= LINES:
-                    break
-        f.write(b"".join(out))
-        f.write(b"\x1a")
 
 text_path = os.path.join(work, "NODELIST.365")
 zip_path = os.path.join(work, "NODELIST.Z65")
 started = time.monotonic()
-generate(text_path)
+# The list nodelist_bench.sh converts: the same generator, the same seed.
+subprocess.run([sys.executable, make_nodelist, str(LINES), text_path], check=True)
 with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED) as archive:
     archive.write(text_path, "NODELIST.365")
 print(f"list: {LINES} lines, {os.path.getsize(text_path):,} bytes as text, "
