@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireValue(settings.FORMAT.View(), false);
   RequireValue(settings.NODEFILE.View(), false);
   if (!settings.NODELISTPATH.Empty()) {
-    Require(settings.NODELISTPATH.Last() == vantrope::platform::DirectorySeparator(),
-            "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
+    Require(
+        settings.NODELISTPATH.Last() == vantrope::platform::CurrentPlatform().DirectorySeparator(),
+        "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
     RequireValue(settings.NODELISTPATH.View(), false);
   }
   for (const vantrope::SourceEntry& entry : configuration.sources) {

@@ -52,7 +52,7 @@ void ProcessSources(const Configuration& configuration, NodeRegistry& registry, 
 }  // namespace
 
 int RunProgram(const std::vector<std::string_view>& parameters, const char* argv0) {
-  platform::PrepareStandardOutput();
+  platform::CurrentPlatform().PrepareStandardOutput();
   LineFile console;
   console.AttachStandardOutput();
   SetRuntimeErrorConsole(&console);
@@ -69,7 +69,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
     } else if (IsHelpRequest(parameter)) {
       // Written in pieces, so that a long path is not cut by the line's own limit.
       console.WriteText("usage: ");
-      console.WriteText(platform::ExecutablePath(argv0));
+      console.WriteText(platform::CurrentPlatform().ExecutablePath(argv0));
       console.WriteText(" [-c config]");
       console.EndLine();
       SetRuntimeErrorConsole(nullptr);  // the console goes with this scope

@@ -23,9 +23,10 @@ LineFile* runtime_error_console = nullptr;
     // Straight to standard output: a LineFile would take heap memory for its buffer,
     // which is what may have run out.
     const Str255 line = Str255(message) + Str255("\r\n");
+    platform::Platform& platform = platform::CurrentPlatform();
     platform::FileHandle output;
-    platform::CreateForWriting(Str255(), &output);
-    platform::WriteBytes(output, line.Bytes(), line.Length());
+    platform.CreateForWriting(Str255(), &output);
+    platform.WriteBytes(output, line.Bytes(), line.Length());
   }
   std::_Exit(static_cast<int>(ExitStatus::kRuntimeError));
 }

@@ -81,7 +81,8 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
       configuration.excludes.push_back(Rest(line));
       break;
     case Keyword::kNodelistPath:
-      settings.NODELISTPATH = AddSeparator(Rest(line), platform::DirectorySeparator());
+      settings.NODELISTPATH =
+          AddSeparator(Rest(line), platform::CurrentPlatform().DirectorySeparator());
       break;
     case Keyword::kFormat:
       settings.FORMAT = Rest(line);

@@ -110,7 +110,7 @@ std::string Warning(const std::string& keyword) {
 }
 
 TEST_F(ConfigReaderTest, EveryKindOfLine) {
-  const std::string sep(1, static_cast<char>(platform::DirectorySeparator()));
+  const std::string sep(1, static_cast<char>(platform::CurrentPlatform().DirectorySeparator()));
   const std::string other = sep == "/" ? "\\" : "/";
   const std::vector<ConfigCase> cases = {
       // Empty files, empty lines and comments.
@@ -220,7 +220,7 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
 }
 
 TEST_F(ConfigReaderTest, OnPosixTheSeparatorIsTheSlashAndTheBackslashAnOrdinaryByte) {
-  if (platform::DirectorySeparator() != '/') GTEST_SKIP() << "not a POSIX build";
+  if (platform::CurrentPlatform().DirectorySeparator() != '/') GTEST_SKIP() << "not a POSIX build";
   EXPECT_TRUE(ReadText("NODELISTPATH C:\\lists\\\r\n"));
   EXPECT_EQ(configuration_.settings.NODELISTPATH.ToString(), "C:\\lists\\/");
   EXPECT_TRUE(ReadText("NODELISTPATH /var/lists\r\n"));

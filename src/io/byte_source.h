@@ -4,6 +4,8 @@
 #ifndef VANTROPE_IO_BYTE_SOURCE_H_
 #define VANTROPE_IO_BYTE_SOURCE_H_
 
+#include <cstdint>
+
 namespace vantrope {
 
 class ByteSource {
@@ -11,7 +13,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Up to capacity bytes into buffer: the count (> 0), 0 at the end, -1 on a failure.
   // After 0 or -1 it is not called again.
-  virtual long Read(unsigned char* buffer, long capacity) = 0;
+  virtual std::int64_t Read(unsigned char* buffer, std::int64_t capacity) = 0;
   // Releases what the source holds; false when that reports a failure.
   virtual bool Close() = 0;
 };

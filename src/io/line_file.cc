@@ -77,7 +77,7 @@ LineFile::~LineFile() {
 bool LineFile::OpenForReading(const Str255& name) {
   Close();
   read_failed_ = false;
-  if (!platform::OpenForReading(name, &handle_)) return false;
+  if (!platform::CurrentPlatform().OpenForReading(name, &handle_)) return false;
   mode_ = Mode::kReading;
   return true;
 }
@@ -103,14 +103,15 @@ bool LineFile::FillBuffer() {
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   if (start_ == end_) start_ = end_ = 0;
   const long room = kBufferSize - end_;
-  const long got = source_ ? source_->Read(buffer_.get() + end_, room)
-                           : platform::ReadBytes(handle_, buffer_.get() + end_, room);
+  const std::int64_t got =
+      source_ ? source_->Read(buffer_.get() + end_, room)
+              : platform::CurrentPlatform().ReadBytes(handle_, buffer_.get() + end_, room);
   if (got <= 0) {
     input_done_ = true;
     if (got < 0) read_failed_ = true;
     return false;
   }
-  end_ += got;
+  end_ += static_cast<long>(got);  // at most room
   return true;
 }
 
@@ -198,7 +199,7 @@ std::string_view LineFile::ReadLineView() {
 bool LineFile::CreateForWriting(const Str255& name) {
   Close();
   write_failed_ = false;
-  if (!platform::CreateForWriting(name, &handle_)) return false;
+  if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
   mode_ = Mode::kWriting;
   at_line_start_ = true;
   return true;
@@ -207,13 +208,14 @@ bool LineFile::CreateForWriting(const Str255& name) {
 void LineFile::AttachStandardOutput() {
   Close();
   write_failed_ = false;
-  platform::CreateForWriting(Str255(), &handle_);
+  platform::CurrentPlatform().CreateForWriting(Str255(), &handle_);
   mode_ = Mode::kWriting;
   at_line_start_ = true;
 }
 
 void LineFile::Flush() {
-  if (end_ > 0 && !write_failed_ && !platform::WriteBytes(handle_, buffer_.get(), end_)) {
+  if (end_ > 0 && !write_failed_ &&
+      !platform::CurrentPlatform().WriteBytes(handle_, buffer_.get(), end_)) {
     write_failed_ = true;
   }
   end_ = 0;
@@ -297,7 +299,7 @@ bool LineFile::Close() {
     source_.reset();
   }
   if (handle_.IsOpen()) {
-    if (!platform::CloseFile(handle_) && mode_ == Mode::kWriting) ok = false;
+    if (!platform::CurrentPlatform().CloseFile(handle_) && mode_ == Mode::kWriting) ok = false;
     handle_ = platform::FileHandle();
   }
   mode_ = Mode::kClosed;

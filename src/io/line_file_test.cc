@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -29,7 +30,7 @@ struct SourceLog {
 // Hands out its bytes at most chunk at a time, then 0 (or -1 when it is to fail there).
 class FakeSource : public ByteSource {
  public:
-  FakeSource(std::string bytes, long chunk, bool fail_at_end, SourceLog* log,
+  FakeSource(std::string bytes, std::int64_t chunk, bool fail_at_end, SourceLog* log,
              bool close_result = true)
       : bytes_(std::move(bytes)),
         chunk_(chunk),
@@ -37,9 +38,9 @@ class FakeSource : public ByteSource {
         log_(log),
         close_result_(close_result) {}
 
-  long Read(unsigned char* buffer, long capacity) override {
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
     if (ended_) ++log_->calls_after_end;
-    long count = static_cast<long>(bytes_.size() - next_);
+    std::int64_t count = static_cast<std::int64_t>(bytes_.size() - next_);
     if (count > chunk_) count = chunk_;
     if (count > capacity) count = capacity;
     if (count == 0) {
@@ -58,7 +59,7 @@ class FakeSource : public ByteSource {
  private:
   std::string bytes_;
   std::size_t next_ = 0;
-  long chunk_;
+  std::int64_t chunk_;
   bool fail_at_end_;
   SourceLog* log_;
   bool close_result_;
@@ -537,9 +538,9 @@ TEST(LineFileTest, ReleaseHandleGivesTheOpenFileAway) {
   EXPECT_TRUE(file.Close());
   ASSERT_TRUE(handle.IsOpen());
   char read[8] = {};
-  EXPECT_EQ(platform::ReadBytesAt(handle, 0, read, 7), 7);
+  EXPECT_EQ(platform::CurrentPlatform().ReadBytesAt(handle, 0, read, 7), 7);
   EXPECT_EQ(std::string(read, 7), "archive");
-  EXPECT_TRUE(platform::CloseFile(handle));
+  EXPECT_TRUE(platform::CurrentPlatform().CloseFile(handle));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void ReadAheadSource::ReadAhead() {
   }
 }
 
-long ReadAheadSource::Read(unsigned char* buffer, long capacity) {
+std::int64_t ReadAheadSource::Read(unsigned char* buffer, std::int64_t capacity) {
   if (!worker_.joinable()) return inner_->Read(buffer, capacity);
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -49,7 +49,7 @@ long ReadAheadSource::Read(unsigned char* buffer, long capacity) {
   }
   const Block& block = blocks_[next_to_read_];
   if (block.count <= 0) return block.count;
-  long count = block.count - taken_from_block_;
+  std::int64_t count = block.count - taken_from_block_;
   if (count > capacity) count = capacity;
   std::memcpy(buffer, block.bytes.get() + taken_from_block_, static_cast<std::size_t>(count));
   taken_from_block_ += count;

@@ -6,6 +6,7 @@
 #define VANTROPE_IO_READ_AHEAD_SOURCE_H_
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,7 +18,7 @@ namespace vantrope {
 class ReadAheadSource final : public ByteSource {
  public:
   static constexpr int kBlocks = 4;
-  static constexpr long kBlockSize = 64 * 1024;
+  static constexpr std::int64_t kBlockSize = 64 * 1024;
 
   // Where no thread can be started, inner is read directly, on the caller's thread.
   explicit ReadAheadSource(std::unique_ptr<ByteSource> inner);
@@ -25,7 +26,7 @@ class ReadAheadSource final : public ByteSource {
   ReadAheadSource(const ReadAheadSource&) = delete;
   ReadAheadSource& operator=(const ReadAheadSource&) = delete;
 
-  long Read(unsigned char* buffer, long capacity) override;
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override;
   // Stops reading ahead, then closes inner on the caller's thread: whatever inner does at
   // its close (checking what was left unread, say) happens as without the thread.
   bool Close() override;
@@ -33,7 +34,7 @@ class ReadAheadSource final : public ByteSource {
  private:
   struct Block {
     std::unique_ptr<unsigned char[]> bytes;
-    long count = 0;  // what inner's Read returned into it
+    std::int64_t count = 0;  // what inner's Read returned into it
   };
 
   void ReadAhead();
@@ -46,7 +47,7 @@ class ReadAheadSource final : public ByteSource {
   std::condition_variable block_emptied_;
   int filled_blocks_ = 0;  // blocks the reader has yet to take, from next_to_read_ on
   int next_to_read_ = 0;
-  long taken_from_block_ = 0;  // bytes of blocks_[next_to_read_] already handed out
+  std::int64_t taken_from_block_ = 0;  // bytes of blocks_[next_to_read_] already handed out
   bool stop_ = false;
   std::thread worker_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,23 +22,23 @@ class ScriptedSource final : public ByteSource {
     std::atomic<int> closes{0};
   };
 
-  ScriptedSource(std::string text, std::vector<long> pieces, long final_result, bool close_result,
-                 Log* log)
+  ScriptedSource(std::string text, std::vector<std::int64_t> pieces, std::int64_t final_result,
+                 bool close_result, Log* log)
       : text_(std::move(text)),
         pieces_(std::move(pieces)),
         final_result_(final_result),
         close_result_(close_result),
         log_(log) {}
 
-  long Read(unsigned char* buffer, long capacity) override {
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
     ++log_->reads;
     if (finished_ || log_->closes > 0) log_->misused = true;
     if (offset_ == text_.size()) {
       finished_ = true;
       return final_result_;
     }
-    long count = pieces_.empty() ? 1 : pieces_[piece_++ % pieces_.size()];
-    count = std::min({count, capacity, static_cast<long>(text_.size() - offset_)});
+    std::int64_t count = pieces_.empty() ? 1 : pieces_[piece_++ % pieces_.size()];
+    count = std::min({count, capacity, static_cast<std::int64_t>(text_.size() - offset_)});
     text_.copy(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(count), offset_);
     offset_ += static_cast<std::size_t>(count);
     return count;
@@ -50,8 +51,8 @@ class ScriptedSource final : public ByteSource {
 
  private:
   std::string text_;
-  std::vector<long> pieces_;
-  long final_result_;
+  std::vector<std::int64_t> pieces_;
+  std::int64_t final_result_;
   bool close_result_;
   Log* log_;
   std::size_t offset_ = 0;
@@ -73,11 +74,11 @@ TEST(ReadAheadSourceTest, DeliversTheBytesTheEndAndAFailureAsTheSourceGivesThem)
   struct Case {
     const char* name;
     std::size_t size;
-    std::vector<long> pieces;
-    long reader_capacity;
-    long final_result;
+    std::vector<std::int64_t> pieces;
+    std::int64_t reader_capacity;
+    std::int64_t final_result;
   };
-  const long block = ReadAheadSource::kBlockSize;
+  const std::int64_t block = ReadAheadSource::kBlockSize;
   const Case cases[] = {
       {"empty source", 0, {block}, block, 0},
       {"failure before any byte", 0, {block}, block, -1},
@@ -94,7 +95,7 @@ TEST(ReadAheadSourceTest, DeliversTheBytesTheEndAndAFailureAsTheSourceGivesThem)
         std::make_unique<ScriptedSource>(text, test.pieces, test.final_result, true, &log));
     std::string read;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(test.reader_capacity));
-    long result;
+    std::int64_t result;
     while ((result = source.Read(buffer.data(), test.reader_capacity)) > 0) {
       ASSERT_LE(result, test.reader_capacity);
       read.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(result));
@@ -111,8 +112,8 @@ TEST(ReadAheadSourceTest, ClosingEarlyStopsReadingAheadAndClosesTheSourceOnce) {
   for (const bool close_result : {true, false}) {
     ScriptedSource::Log log;
     ReadAheadSource source(std::make_unique<ScriptedSource>(
-        Text(100 * static_cast<std::size_t>(ReadAheadSource::kBlockSize)), std::vector<long>{4096},
-        0, close_result, &log));
+        Text(100 * static_cast<std::size_t>(ReadAheadSource::kBlockSize)),
+        std::vector<std::int64_t>{4096}, 0, close_result, &log));
     unsigned char buffer[100];
     ASSERT_EQ(source.Read(buffer, sizeof buffer), 100);
     EXPECT_EQ(source.Close(), close_result);
@@ -126,8 +127,8 @@ TEST(ReadAheadSourceTest, ClosingEarlyStopsReadingAheadAndClosesTheSourceOnce) {
 TEST(ReadAheadSourceTest, ASourceNeverReadOrClosedIsReleasedWithoutWaiting) {
   ScriptedSource::Log log;
   {
-    ReadAheadSource source(
-        std::make_unique<ScriptedSource>(Text(1 << 22), std::vector<long>{1000}, 0, true, &log));
+    ReadAheadSource source(std::make_unique<ScriptedSource>(
+        Text(1 << 22), std::vector<std::int64_t>{1000}, 0, true, &log));
   }
   EXPECT_FALSE(log.misused);
   EXPECT_EQ(log.closes, 0);

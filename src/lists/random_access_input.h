@@ -17,13 +17,13 @@ class RandomAccessInput {
   virtual std::uint64_t Size() const = 0;
   // Reads exactly count bytes starting at offset; false when the range is not inside
   // the file or the read fails or ends early.
-  virtual bool ReadAt(std::uint64_t offset, void* buffer, long count) = 0;
+  virtual bool ReadAt(std::uint64_t offset, void* buffer, std::int64_t count) = 0;
   // Releases the file; false when that reports a failure. Called at most once.
   virtual bool Close() = 0;
 };
 
-// Takes over an open file (closing it when it fails or when the input is destroyed).
-// False for a stream without a size, such as a pipe.
+// Takes over a file open with the current platform (closing it when this fails or when
+// the input is destroyed). False for a stream without a size, such as a pipe.
 bool OpenFileInput(platform::FileHandle handle, std::unique_ptr<RandomAccessInput>* input);
 
 }  // namespace vantrope

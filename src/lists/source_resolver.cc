@@ -1,5 +1,7 @@
 #include "lists/source_resolver.h"
 
+#include <cstdint>
+
 #include "platform/platform.h"
 #include "text/text_utils.h"
 
@@ -10,18 +12,19 @@ bool SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255
     *path = nodelist_path + file_name;
     return true;
   }
+  platform::Platform& platform = platform::CurrentPlatform();
   const Str255 pattern = nodelist_path + file_name;
   // The path always names the file found, also when the pattern has a directory part:
   // the folder searched, then the entry's name.
-  const Str255 prefix = platform::DirectoryPart(pattern);
+  const Str255 prefix = platform.DirectoryPart(pattern);
   bool found = false;
   std::uint32_t newest = 0;
-  platform::SearchDirectory(pattern, [&](const platform::DirectoryEntry& entry) {
+  platform.SearchDirectory(pattern, [&](const platform::DirectoryEntry& entry) {
     // Of equal timestamps the entry taken later wins.
     if (!found || entry.timestamp >= newest) {
       found = true;
       newest = entry.timestamp;
-      *path = prefix + entry.name;
+      *path = prefix + Str255::FromView(entry.name);
     }
   });
   return found;

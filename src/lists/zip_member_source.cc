@@ -40,29 +40,29 @@ ZipMemberSource::~ZipMemberSource() {
   Release();
 }
 
-long ZipMemberSource::Read(unsigned char* buffer, long capacity) {
+std::int64_t ZipMemberSource::Read(unsigned char* buffer, std::int64_t capacity) {
   if (last_result_ <= 0) return last_result_;
-  const long got = ReadMore(buffer, capacity);
+  const std::int64_t got = ReadMore(buffer, capacity);
   if (got <= 0) last_result_ = got;
   return got;
 }
 
-long ZipMemberSource::ReadMore(unsigned char* buffer, long capacity) {
+std::int64_t ZipMemberSource::ReadMore(unsigned char* buffer, std::int64_t capacity) {
   if (capacity <= 0 || !input_) return -1;
   return member_.method == ZipMember::kStored ? ReadStored(buffer, capacity)
                                               : ReadDeflated(buffer, capacity);
 }
 
-long ZipMemberSource::ReadStored(unsigned char* buffer, long capacity) {
+std::int64_t ZipMemberSource::ReadStored(unsigned char* buffer, std::int64_t capacity) {
   if (delivered_ == member_.uncompressed_size) return CheckComplete() ? 0 : -1;
   if (delivered_ == limit_) return -1;  // a member larger than the bound
-  const long count = static_cast<long>(
+  const std::int64_t count = static_cast<std::int64_t>(
       std::min<std::uint64_t>(static_cast<std::uint64_t>(capacity), limit_ - delivered_));
   if (!input_->ReadAt(member_.data_offset + delivered_, buffer, count)) return -1;
   return Deliver(buffer, count);
 }
 
-long ZipMemberSource::ReadDeflated(unsigned char* buffer, long capacity) {
+std::int64_t ZipMemberSource::ReadDeflated(unsigned char* buffer, std::int64_t capacity) {
   if (!stream_started_ || damaged_) return -1;
   for (;;) {
     if (stream_ended_) return CheckComplete() ? 0 : -1;
@@ -78,7 +78,7 @@ long ZipMemberSource::ReadDeflated(unsigned char* buffer, long capacity) {
     stream_.next_out = out;
     stream_.avail_out = out_size;
     const int status = inflate(&stream_, Z_NO_FLUSH);
-    const long made = static_cast<long>(out_size - stream_.avail_out);
+    const std::int64_t made = out_size - stream_.avail_out;
     if (status == Z_STREAM_END) {
       stream_ended_ = true;
     } else if (status != Z_OK && status != Z_BUF_ERROR) {
@@ -94,7 +94,8 @@ long ZipMemberSource::ReadDeflated(unsigned char* buffer, long capacity) {
 bool ZipMemberSource::FillInput() {
   const std::uint64_t left = member_.compressed_size - consumed_;
   if (left == 0) return true;  // inflate then shows whether the stream is complete
-  const long count = static_cast<long>(std::min<std::uint64_t>(left, kInputBufferSize));
+  const std::int64_t count =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(left, kInputBufferSize));
   if (!input_->ReadAt(member_.data_offset + consumed_, input_buffer_.get(), count)) return false;
   consumed_ += static_cast<std::uint64_t>(count);
   stream_.next_in = input_buffer_.get();
@@ -109,7 +110,7 @@ bool ZipMemberSource::CheckComplete() const {
          (consumed_ == member_.compressed_size && stream_.avail_in == 0);
 }
 
-long ZipMemberSource::Deliver(const unsigned char* buffer, long count) {
+std::int64_t ZipMemberSource::Deliver(const unsigned char* buffer, std::int64_t count) {
   crc32_ = crc32_z(crc32_, buffer, static_cast<z_size_t>(count));
   delivered_ += static_cast<std::uint64_t>(count);
   return count;

@@ -21,7 +21,7 @@ class ZipMemberSource final : public ByteSource {
   // The most bytes one member may unpack to: a bound for a hostile archive, and far
   // above any real list.
   static constexpr std::uint64_t kMaximumUnpackedBytes = std::uint64_t{1} << 30;
-  static constexpr long kInputBufferSize = 64 * 1024;
+  static constexpr std::int64_t kInputBufferSize = 64 * 1024;
 
   // member as FindListMember gave it for input, which the source owns and closes.
   ZipMemberSource(std::unique_ptr<RandomAccessInput> input, const ZipMember& member,
@@ -31,7 +31,7 @@ class ZipMemberSource final : public ByteSource {
   ZipMemberSource& operator=(const ZipMemberSource&) = delete;
 
   // 0 only once the whole member has been delivered with a matching CRC-32.
-  long Read(unsigned char* buffer, long capacity) override;
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override;
   // Unpacks what the reader left unread (a list ends at its SUB byte, which need not be
   // the member's end) so that the CRC-32 and the limits are checked over the whole
   // member: false when that finds the member damaged, or closing the archive fails.
@@ -39,14 +39,14 @@ class ZipMemberSource final : public ByteSource {
   bool Close() override;
 
  private:
-  long ReadMore(unsigned char* buffer, long capacity);
+  std::int64_t ReadMore(unsigned char* buffer, std::int64_t capacity);
   bool CheckRest();
   bool Release();
-  long ReadStored(unsigned char* buffer, long capacity);
-  long ReadDeflated(unsigned char* buffer, long capacity);
+  std::int64_t ReadStored(unsigned char* buffer, std::int64_t capacity);
+  std::int64_t ReadDeflated(unsigned char* buffer, std::int64_t capacity);
   bool FillInput();
   bool CheckComplete() const;
-  long Deliver(const unsigned char* buffer, long count);
+  std::int64_t Deliver(const unsigned char* buffer, std::int64_t count);
 
   std::unique_ptr<RandomAccessInput> input_;
   ZipMember member_;
@@ -57,8 +57,8 @@ class ZipMemberSource final : public ByteSource {
   z_stream stream_{};
   bool stream_started_ = false;
   bool stream_ended_ = false;
-  bool damaged_ = false;  // inflate found the data damaged
-  long last_result_ = 1;  // 0 or -1 once Read has returned one of them
+  bool damaged_ = false;          // inflate found the data damaged
+  std::int64_t last_result_ = 1;  // 0 or -1 once Read has returned one of them
   std::unique_ptr<unsigned char[]> input_buffer_;
 };
 

@@ -31,7 +31,7 @@ class MemoryInput final : public RandomAccessInput {
   void FailReadsAfter(int read_count) { failing_after_ = read_count; }
 
   std::uint64_t Size() const override { return bytes_.size(); }
-  bool ReadAt(std::uint64_t offset, void* buffer, long count) override {
+  bool ReadAt(std::uint64_t offset, void* buffer, std::int64_t count) override {
     if (count < 0 || offset > bytes_.size() ||
         static_cast<std::uint64_t>(count) > bytes_.size() - offset) {
       ++log_->out_of_range_reads;

@@ -69,7 +69,7 @@ class PlatformTest : public ::testing::Test {
 
   // A path inside the test folder, with the platform's separator.
   std::string PathOf(const std::string& name) const {
-    return folder_.string() + static_cast<char>(DirectorySeparator()) + name;
+    return folder_.string() + static_cast<char>(system_.DirectorySeparator()) + name;
   }
   void WriteFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
@@ -77,20 +77,21 @@ class PlatformTest : public ::testing::Test {
   std::string ReadAll(FileHandle handle) const {
     std::string bytes;
     char buffer[7];  // small, so that reads end in the middle of the data
-    for (long got; (got = ReadBytes(handle, buffer, sizeof buffer)) > 0;)
-      bytes.append(buffer, got);
+    for (std::int64_t got; (got = system_.ReadBytes(handle, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
     return bytes;
   }
   // Every entry the search visits: name -> timestamp.
   std::map<std::string, std::uint32_t> Search(const std::string& pattern) const {
     std::map<std::string, std::uint32_t> entries;
-    const int count = SearchDirectory(Str255::FromView(pattern), [&](const DirectoryEntry& entry) {
-      entries[entry.name.ToString()] = entry.timestamp;
-    });
+    const int count = system_.SearchDirectory(
+        Str255::FromView(pattern),
+        [&](const DirectoryEntry& entry) { entries[entry.name] = entry.timestamp; });
     EXPECT_EQ(count, static_cast<int>(entries.size())) << pattern;
     return entries;
   }
 
+  Platform& system_ = SystemPlatform();
   fs::path folder_;
 };
 
@@ -98,75 +99,75 @@ TEST_F(PlatformTest, BytesWrittenReadBackUnchanged) {
   // Line breaks of every kind, a SUB and a zero byte: nothing may be translated.
   const std::string bytes("a\nb\r\nc\rd\x1a\x00z\r\r\n", 13);
   FileHandle out;
-  ASSERT_TRUE(CreateForWriting(Str255::FromView(PathOf("data")), &out));
-  ASSERT_TRUE(WriteBytes(out, bytes.data(), static_cast<long>(bytes.size())));
-  ASSERT_TRUE(CloseFile(out));
+  ASSERT_TRUE(system_.CreateForWriting(Str255::FromView(PathOf("data")), &out));
+  ASSERT_TRUE(system_.WriteBytes(out, bytes.data(), static_cast<std::int64_t>(bytes.size())));
+  ASSERT_TRUE(system_.CloseFile(out));
 
   FileHandle in;
-  ASSERT_TRUE(OpenForReading(Str255::FromView(PathOf("data")), &in));
+  ASSERT_TRUE(system_.OpenForReading(Str255::FromView(PathOf("data")), &in));
   EXPECT_EQ(ReadAll(in), bytes);
-  EXPECT_TRUE(CloseFile(in));
+  EXPECT_TRUE(system_.CloseFile(in));
 }
 
 TEST_F(PlatformTest, CreatingEmptiesAnExistingFile) {
   WriteFile("data", "old contents");
   FileHandle out;
-  ASSERT_TRUE(CreateForWriting(Str255::FromView(PathOf("data")), &out));
-  ASSERT_TRUE(WriteBytes(out, "new", 3));
-  ASSERT_TRUE(CloseFile(out));
+  ASSERT_TRUE(system_.CreateForWriting(Str255::FromView(PathOf("data")), &out));
+  ASSERT_TRUE(system_.WriteBytes(out, "new", 3));
+  ASSERT_TRUE(system_.CloseFile(out));
   EXPECT_EQ(fs::file_size(PathOf("data")), 3u);
 }
 
 TEST_F(PlatformTest, DirectoriesAndMissingFilesDoNotOpen) {
   fs::create_directory(PathOf("folder"));
   FileHandle handle;
-  EXPECT_FALSE(OpenForReading(Str255::FromView(PathOf("folder")), &handle));
-  EXPECT_FALSE(CreateForWriting(Str255::FromView(PathOf("folder")), &handle));
-  EXPECT_FALSE(OpenForReading(Str255::FromView(PathOf("missing")), &handle));
-  EXPECT_FALSE(CreateForWriting(Str255::FromView(PathOf("missing") + "/data"), &handle));
+  EXPECT_FALSE(system_.OpenForReading(Str255::FromView(PathOf("folder")), &handle));
+  EXPECT_FALSE(system_.CreateForWriting(Str255::FromView(PathOf("folder")), &handle));
+  EXPECT_FALSE(system_.OpenForReading(Str255::FromView(PathOf("missing")), &handle));
+  EXPECT_FALSE(system_.CreateForWriting(Str255::FromView(PathOf("missing") + "/data"), &handle));
   // A zero byte cannot be part of a file name: the name is not cut short there.
   WriteFile("data", "x");
-  EXPECT_FALSE(
-      OpenForReading(Str255::FromView(PathOf("data") + std::string(1, '\0') + "x"), &handle));
+  EXPECT_FALSE(system_.OpenForReading(Str255::FromView(PathOf("data") + std::string(1, '\0') + "x"),
+                                      &handle));
 }
 
 TEST_F(PlatformTest, ReadingAtAnOffsetLeavesTheReadPositionAlone) {
   WriteFile("data", "0123456789");
   FileHandle in;
-  ASSERT_TRUE(OpenForReading(Str255::FromView(PathOf("data")), &in));
+  ASSERT_TRUE(system_.OpenForReading(Str255::FromView(PathOf("data")), &in));
   std::uint64_t size = 0;
-  ASSERT_TRUE(FileSize(in, &size));
+  ASSERT_TRUE(system_.FileSize(in, &size));
   EXPECT_EQ(size, 10u);
 
   char buffer[16];
-  ASSERT_EQ(ReadBytes(in, buffer, 2), 2);
-  EXPECT_EQ(ReadBytesAt(in, 6, buffer, sizeof buffer), 4);
+  ASSERT_EQ(system_.ReadBytes(in, buffer, 2), 2);
+  EXPECT_EQ(system_.ReadBytesAt(in, 6, buffer, sizeof buffer), 4);
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_EQ(ReadBytesAt(in, 10, buffer, sizeof buffer), 0);
-  EXPECT_EQ(ReadBytesAt(in, 1000, buffer, sizeof buffer), 0);
+  EXPECT_EQ(system_.ReadBytesAt(in, 10, buffer, sizeof buffer), 0);
+  EXPECT_EQ(system_.ReadBytesAt(in, 1000, buffer, sizeof buffer), 0);
   EXPECT_EQ(ReadAll(in), "23456789");
-  EXPECT_TRUE(CloseFile(in));
+  EXPECT_TRUE(system_.CloseFile(in));
 }
 
 TEST_F(PlatformTest, AFileBeingWrittenCannotBeOpened) {
   if (!kWindows) GTEST_SKIP() << "POSIX has no sharing rules";
   const Str255 name = Str255::FromView(PathOf("data"));
   FileHandle writer;
-  ASSERT_TRUE(CreateForWriting(name, &writer));
+  ASSERT_TRUE(system_.CreateForWriting(name, &writer));
   FileHandle handle;
-  EXPECT_FALSE(OpenForReading(name, &handle));
-  EXPECT_FALSE(CreateForWriting(name, &handle));
-  ASSERT_TRUE(CloseFile(writer));
+  EXPECT_FALSE(system_.OpenForReading(name, &handle));
+  EXPECT_FALSE(system_.CreateForWriting(name, &handle));
+  ASSERT_TRUE(system_.CloseFile(writer));
 
   // Readers share with readers, and keep writers out.
   FileHandle first, second;
-  ASSERT_TRUE(OpenForReading(name, &first));
-  ASSERT_TRUE(OpenForReading(name, &second));
-  EXPECT_FALSE(CreateForWriting(name, &handle));
-  EXPECT_TRUE(CloseFile(first));
-  EXPECT_TRUE(CloseFile(second));
-  ASSERT_TRUE(CreateForWriting(name, &handle));
-  EXPECT_TRUE(CloseFile(handle));
+  ASSERT_TRUE(system_.OpenForReading(name, &first));
+  ASSERT_TRUE(system_.OpenForReading(name, &second));
+  EXPECT_FALSE(system_.CreateForWriting(name, &handle));
+  EXPECT_TRUE(system_.CloseFile(first));
+  EXPECT_TRUE(system_.CloseFile(second));
+  ASSERT_TRUE(system_.CreateForWriting(name, &handle));
+  EXPECT_TRUE(system_.CloseFile(handle));
 }
 
 TEST_F(PlatformTest, DirectoryPartEndsAtTheLastSeparator) {
@@ -186,7 +187,7 @@ TEST_F(PlatformTest, DirectoryPartEndsAtTheLastSeparator) {
       {"", "", ""},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(DirectoryPart(row.pattern).ToString(), kWindows ? row.windows : row.posix)
+    EXPECT_EQ(system_.DirectoryPart(row.pattern).ToString(), kWindows ? row.windows : row.posix)
         << row.pattern;
   }
 }
@@ -207,7 +208,8 @@ TEST_F(PlatformTest, SearchTakesMatchingFilesOnly) {
 
   EXPECT_EQ(Search(PathOf("NodeList.3*")).count("NODELIST.365"), 1u);
   EXPECT_TRUE(Search(PathOf("nodelist.d*")).empty());  // only a directory matches
-  EXPECT_TRUE(Search(PathOf("missing") + static_cast<char>(DirectorySeparator()) + "*").empty());
+  EXPECT_TRUE(
+      Search(PathOf("missing") + static_cast<char>(system_.DirectorySeparator()) + "*").empty());
   EXPECT_TRUE(Search(PathOf("*.zip")).empty());
   fs::permissions(PathOf("nodelist.002"), fs::perms::owner_write, fs::perm_options::add);
 }

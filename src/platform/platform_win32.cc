@@ -6,23 +6,25 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/dos_timestamp.h"
 #include "platform/platform.h"
+#include "platform/system_path.h"
 #include "platform/win32_code_page.h"
 #include "text/text_utils.h"
 
 namespace vantrope::platform {
 namespace {
 
-// A file name as the system wants it; false when the name holds a zero byte, which no
-// file name can.
-bool ToPath(const Str255& name, std::string* path) {
-  if (FindByte(0, name) != 0) return false;
-  *path = name.ToString();
-  return true;
+// The most one call to ReadFile or WriteFile is asked to move, so that the count fits a
+// DWORD; callers take what they get and come back for the rest.
+constexpr std::int64_t kMostPerCall = std::int64_t{1} << 30;
+
+DWORD Chunk(std::int64_t count) {
+  return static_cast<DWORD>(std::clamp<std::int64_t>(count, 0, kMostPerCall));
 }
 
 HANDLE ToHandle(FileHandle handle) {
@@ -43,7 +45,7 @@ bool IsDirectory(HANDLE handle) {
 // may write it, and a file that someone holds open for writing cannot be opened.
 bool Open(const Str255& name, DWORD access, DWORD disposition, FileHandle* handle) {
   std::string path;
-  if (!ToPath(name, &path)) return false;
+  if (!ToSystemPath(name, &path)) return false;
   const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -105,123 +107,133 @@ bool FollowLink(const std::string& path, FILETIME* last_write) {
   return ok;
 }
 
-}  // namespace
+class Win32Platform final : public Platform {
+ public:
+  bool OpenForReading(const Str255& name, FileHandle* handle) override {
+    if (name.Empty()) {
+      *handle = FromHandle(GetStdHandle(STD_INPUT_HANDLE), true);
+      return true;
+    }
+    return Open(name, GENERIC_READ, OPEN_EXISTING, handle);
+  }
 
-bool OpenForReading(const Str255& name, FileHandle* handle) {
-  if (name.Empty()) {
-    *handle = FromHandle(GetStdHandle(STD_INPUT_HANDLE), true);
+  bool CreateForWriting(const Str255& name, FileHandle* handle) override {
+    if (name.Empty()) {
+      *handle = FromHandle(GetStdHandle(STD_OUTPUT_HANDLE), true);
+      return true;
+    }
+    return Open(name, GENERIC_WRITE, CREATE_ALWAYS, handle);
+  }
+
+  std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
+    DWORD got = 0;
+    if (ReadFile(ToHandle(handle), buffer, Chunk(capacity), &got, nullptr)) return got;
+    // A pipe whose writer has gone has simply ended.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+
+  bool WriteBytes(FileHandle handle, const void* bytes, std::int64_t count) override {
+    const char* next = static_cast<const char*>(bytes);
+    while (count > 0) {
+      DWORD put = 0;
+      if (!WriteFile(ToHandle(handle), next, Chunk(count), &put, nullptr) || put == 0) {
+        return false;
+      }
+      next += put;
+      count -= put;
+    }
     return true;
   }
-  return Open(name, GENERIC_READ, OPEN_EXISTING, handle);
-}
 
-bool CreateForWriting(const Str255& name, FileHandle* handle) {
-  if (name.Empty()) {
-    *handle = FromHandle(GetStdHandle(STD_OUTPUT_HANDLE), true);
-    return true;
-  }
-  return Open(name, GENERIC_WRITE, CREATE_ALWAYS, handle);
-}
-
-long ReadBytes(FileHandle handle, void* buffer, long capacity) {
-  DWORD got = 0;
-  if (ReadFile(ToHandle(handle), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
-    return static_cast<long>(got);
-  }
-  // A pipe whose writer has gone has simply ended.
-  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
-}
-
-bool WriteBytes(FileHandle handle, const void* bytes, long count) {
-  const char* next = static_cast<const char*>(bytes);
-  while (count > 0) {
-    DWORD put = 0;
-    if (!WriteFile(ToHandle(handle), next, static_cast<DWORD>(count), &put, nullptr) || put == 0) {
+  bool FileSize(FileHandle handle, std::uint64_t* size) override {
+    LARGE_INTEGER bytes;
+    if (GetFileType(ToHandle(handle)) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(ToHandle(handle), &bytes)) {
       return false;
     }
-    next += put;
-    count -= static_cast<long>(put);
+    *size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return true;
   }
-  return true;
-}
 
-bool FileSize(FileHandle handle, std::uint64_t* size) {
-  LARGE_INTEGER bytes;
-  if (GetFileType(ToHandle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(ToHandle(handle), &bytes)) {
-    return false;
+  std::int64_t ReadBytesAt(FileHandle handle, std::uint64_t offset, void* buffer,
+                           std::int64_t capacity) override {
+    const HANDLE file = ToHandle(handle);
+    if (GetFileType(file) != FILE_TYPE_DISK) return -1;
+    // A read at an offset moves the file pointer of a handle opened without overlapped
+    // I/O; it is put back, so that this leaves the position alone as on POSIX.
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return -1;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const bool ok = ReadFile(file, buffer, Chunk(capacity), &got, &at);
+    const DWORD error = GetLastError();
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+    if (ok) return got;
+    return error == ERROR_HANDLE_EOF ? 0 : -1;
   }
-  *size = static_cast<std::uint64_t>(bytes.QuadPart);
-  return true;
-}
 
-long ReadBytesAt(FileHandle handle, std::uint64_t offset, void* buffer, long capacity) {
-  const HANDLE file = ToHandle(handle);
-  if (GetFileType(file) != FILE_TYPE_DISK) return -1;
-  // A read at an offset moves the file pointer of a handle opened without overlapped I/O;
-  // it is put back, so that this leaves the position alone as on POSIX.
-  LARGE_INTEGER position;
-  if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return -1;
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD got = 0;
-  const bool ok = ReadFile(file, buffer, static_cast<DWORD>(capacity), &got, &at);
-  const DWORD error = GetLastError();
-  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
-  if (ok) return static_cast<long>(got);
-  return error == ERROR_HANDLE_EOF ? 0 : -1;
-}
-
-bool CloseFile(FileHandle handle) {
-  if (!handle.IsOpen() || handle.is_standard) return true;
-  return CloseHandle(ToHandle(handle)) != 0;
-}
-
-void PrepareStandardOutput() {
-  // The program writes through the handles, which know no text mode; the C runtime's
-  // streams are switched too, so that nothing can ever turn LF into CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stdin), _O_BINARY);
-}
-
-unsigned char DirectorySeparator() {
-  return '\\';
-}
-
-Str255 DirectoryPart(const Str255& pattern) {
-  for (int position = pattern.Length(); position >= 1; --position) {
-    const unsigned char byte = pattern.At(position);
-    if (byte == '\\' || byte == '/') return SubText(pattern, 1, position);
+  bool CloseFile(FileHandle handle) override {
+    if (!handle.IsOpen() || handle.is_standard) return true;
+    return CloseHandle(ToHandle(handle)) != 0;
   }
-  // "C:nodelist.*" searches the current directory of drive C.
-  if (pattern.Length() >= 2 && pattern.At(2) == ':') return SubText(pattern, 1, 2);
-  return Str255();
-}
 
-int SearchDirectory(const Str255& pattern,
-                    const std::function<void(const DirectoryEntry&)>& visit) {
-  std::string path;
-  if (!ToPath(pattern, &path)) return 0;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  const std::string directory = DirectoryPart(pattern).ToString();
-  int visited = 0;
-  do {
-    // Directories, "." and ".." among them, never take part; hidden, system and
-    // read-only files do.
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    FILETIME last_write = found.ftLastWriteTime;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-        !FollowLink(directory + found.cFileName, &last_write)) {
-      continue;
+  void PrepareStandardOutput() override {
+    // The program writes through the handles, which know no text mode; the C runtime's
+    // streams are switched too, so that nothing can ever turn LF into CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+  }
+
+  unsigned char DirectorySeparator() const override { return '\\'; }
+
+  Str255 DirectoryPart(const Str255& pattern) const override {
+    for (int position = pattern.Length(); position >= 1; --position) {
+      const unsigned char byte = pattern.At(position);
+      if (byte == '\\' || byte == '/') return SubText(pattern, 1, position);
     }
-    visit(DirectoryEntry{Str255(found.cFileName), DosTimestamp(last_write)});
-    ++visited;
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return visited;
-}
+    // "C:nodelist.*" searches the current directory of drive C.
+    if (pattern.Length() >= 2 && pattern.At(2) == ':') return SubText(pattern, 1, 2);
+    return Str255();
+  }
+
+  int SearchDirectory(const Str255& pattern, const DirectoryVisitor& visit) override {
+    std::string path;
+    if (!ToSystemPath(pattern, &path)) return 0;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    const std::string directory = DirectoryPart(pattern).ToString();
+    int visited = 0;
+    do {
+      // Directories, "." and ".." among them, never take part; hidden, system and
+      // read-only files do.
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      FILETIME last_write = found.ftLastWriteTime;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+          !FollowLink(directory + found.cFileName, &last_write)) {
+        continue;
+      }
+      visit(DirectoryEntry{found.cFileName, DosTimestamp(last_write)});
+      ++visited;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return visited;
+  }
+
+  Str255 ExecutablePath(const char* /*argv0*/) override {
+    std::string path(32768, '\0');
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    unsigned console = GetConsoleOutputCP();
+    if (console == 0) console = GetOEMCP();  // no console attached: the OEM code page
+    // Converted whole, then cut: the first 255 bytes of what the console receives.
+    return Str255::FromView(ConvertCodePage(path, GetACP(), console));
+  }
+};
+
+}  // namespace
 
 std::string ConvertCodePage(std::string_view text, unsigned from, unsigned to) {
   if (from == to || text.empty()) return std::string(text);
@@ -238,14 +250,9 @@ std::string ConvertCodePage(std::string_view text, unsigned from, unsigned to) {
   return converted;
 }
 
-Str255 ExecutablePath(const char* /*argv0*/) {
-  std::string path(32768, '\0');
-  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(length);
-  unsigned console = GetConsoleOutputCP();
-  if (console == 0) console = GetOEMCP();  // no console attached: the OEM code page
-  // Converted whole, then cut: the first 255 bytes of what the console receives.
-  return Str255::FromView(ConvertCodePage(path, GetACP(), console));
+Platform& SystemPlatform() {
+  static Win32Platform platform;
+  return platform;
 }
 
 }  // namespace vantrope::platform

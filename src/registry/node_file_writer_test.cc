@@ -154,7 +154,7 @@ TEST_F(NodeFileWriterTest, WriteFailureAfterCreationIsReported) {
 }
 
 TEST_F(NodeFileWriterTest, EmptyNodeFileNameWritesToStandardOutput) {
-  if (platform::DirectorySeparator() == '\\') {
+  if (platform::CurrentPlatform().DirectorySeparator() == '\\') {
     GTEST_SKIP() << "captured output is read back in text mode on Windows, which folds CR LF; "
                     "the end-to-end cases check the bytes there";
   }
