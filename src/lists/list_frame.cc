@@ -57,7 +57,8 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   LineFile& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
   Str255 path;
-  if (!SourceResolver(file_name, nodelist_path, &path)) {
+  const Resolution resolution = SourceResolver(file_name, nodelist_path, &path);
+  if (resolution == Resolution::kNotFound) {
     console.WriteText("? cannot find ");
     WriteQuoted(console, file_name);
     console.WriteText(" in ");
@@ -66,7 +67,7 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     return;
   }
   LineFile list;
-  if (!list.OpenForReading(path)) {
+  if (resolution == Resolution::kPathTooLong || !list.OpenForReading(path)) {
     console.WriteText(kind.cannot_open_text);
     WriteQuoted(console, path);
     console.EndLine();

@@ -1,5 +1,6 @@
 #include "lists/source_resolver.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -7,10 +8,12 @@
 
 namespace vantrope {
 
-bool SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255* path) {
+Resolution SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255* path) {
   if (!HasWildcards(file_name)) {
     *path = nodelist_path + file_name;
-    return true;
+    return nodelist_path.Length() + file_name.Length() > Str255::kCapacity
+               ? Resolution::kPathTooLong
+               : Resolution::kFound;
   }
   platform::Platform& platform = platform::CurrentPlatform();
   const Str255 pattern = nodelist_path + file_name;
@@ -20,6 +23,8 @@ bool SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255
   bool found = false;
   std::uint32_t newest = 0;
   platform.SearchDirectory(pattern, [&](const platform::DirectoryEntry& entry) {
+    const std::size_t length = static_cast<std::size_t>(prefix.Length()) + entry.name.size();
+    if (length > static_cast<std::size_t>(Str255::kCapacity)) return;
     // Of equal timestamps the entry taken later wins.
     if (!found || entry.timestamp >= newest) {
       found = true;
@@ -27,7 +32,7 @@ bool SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255
       *path = prefix + Str255::FromView(entry.name);
     }
   });
-  return found;
+  return found ? Resolution::kFound : Resolution::kNotFound;
 }
 
 }  // namespace vantrope

@@ -1,7 +1,8 @@
 // SourceResolver: turns a list's configured file name into the path of the one file to
-// read. A fixed name is NODELISTPATH + name (found, never checked); a pattern with "*" or
-// "?" picks, among the matching files, the newest by DOS timestamp, ties going to the
-// entry the directory search returns later.
+// read. A fixed name is NODELISTPATH + name (never checked for existence); a pattern with
+// "*" or "?" picks, among the matching files, the newest by DOS timestamp, ties going to
+// the entry the directory search returns later. A path is never cut to fit 255 bytes:
+// cut, it would name another file.
 #ifndef VANTROPE_LISTS_SOURCE_RESOLVER_H_
 #define VANTROPE_LISTS_SOURCE_RESOLVER_H_
 
@@ -9,8 +10,14 @@
 
 namespace vantrope {
 
-// False when a pattern matches no file; path is then not set.
-bool SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255* path);
+enum class Resolution {
+  kFound,        // path names the file to read
+  kPathTooLong,  // a fixed name whose path passes 255 bytes: path holds the first 255
+                 // bytes, to show, never to open
+  kNotFound,     // a pattern that matches no file (or none whose path fits); path not set
+};
+
+Resolution SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255* path);
 
 }  // namespace vantrope
 

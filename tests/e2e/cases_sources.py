@@ -1,5 +1,6 @@
 """Which file a configured list name or pattern reads: fixed names, the newest match of a
-pattern, ties, folders, letter case, a directory part, and timestamps beyond 2043."""
+pattern, ties, folders, letter case, a directory part, timestamps beyond 2043, and paths
+that would pass 255 bytes."""
 
 import os
 from dataclasses import replace
@@ -8,6 +9,9 @@ from harness import Case, crlf, report, totals
 
 UTC = {"TZ": "UTC"}
 JAN_2026 = 1767225600  # 2026-01-01 00:00:00 UTC, an even second
+# A folder whose path, with the separator NODELISTPATH gets, has 243 bytes: with
+# "nodelist.999" a path has 255 bytes, with "nodelist.99999999" 260.
+DEEP = "d" * 120 + "/" + "e" * 121
 
 
 def config(*lines: str) -> str:
@@ -92,6 +96,31 @@ CASES = [
          mtimes={"nodelist.a": 157766400, "nodelist.b": 0},
          env=UTC, stdout=read("nodelist.b"), outputs=node_file("y1970.example.org"),
          platform="posix"),
+    # A path is never cut to 255 bytes, where it would name another file.
+    Case("a match whose path would pass 255 bytes takes no part, though it is the newest",
+         files={"vantrope.cfg": config(f"NODELISTPATH {DEEP}", "NODELIST nodelist.* fidonet 2"),
+                f"{DEEP}/nodelist.99999999": one_node("newest.example.org"),
+                f"{DEEP}/nodelist.998": one_node("998.example.org"),
+                f"{DEEP}/nodelist.999": one_node("999.example.org")},
+         mtimes={f"{DEEP}/nodelist.99999999": JAN_2026 + 20,
+                 f"{DEEP}/nodelist.998": JAN_2026 + 10, f"{DEEP}/nodelist.999": JAN_2026},
+         stdout=read(f"{DEEP}/nodelist.998"), outputs=node_file("998.example.org"),
+         platform="posix"),
+    Case("a pattern whose only match would pass 255 bytes finds nothing",
+         files={"vantrope.cfg": config(f"NODELISTPATH {DEEP}", "NODELIST nodelist.* fidonet 2"),
+                f"{DEEP}/nodelist.99999999": one_node("newest.example.org")},
+         stdout=report(f'? cannot find "nodelist.*" in "{DEEP}/"', *totals(0, 0, 0, 0)),
+         outputs={"nodes.txt": b""}, platform="posix"),
+    Case("a fixed name whose path would pass 255 bytes is not opened, though the cut path "
+         "names a file",
+         files={"vantrope.cfg": config(f"NODELISTPATH {DEEP}", "NODELIST nodelist.99999999 "
+                                       "fidonet 2", "POINTLIST points.1234567 fidonet"),
+                f"{DEEP}/nodelist.99999999": one_node("long.example.org"),
+                f"{DEEP}/nodelist.999": one_node("cut.example.org"),
+                f"{DEEP}/points.12345": "Boss,2:2/1\r\n,1,x,x,x,x,300,IBN:cut.example.org\r\n"},
+         stdout=report(f'? cannot open nodelist: "{DEEP}/nodelist.999"',
+                       f'? cannot open pointlist: "{DEEP}/points.12345"', *totals(0, 0, 0, 0)),
+         outputs={"nodes.txt": b""}, platform="posix"),
 ]
 
 # The Windows rows of the cases that name a platform: NODELISTPATH gets a backslash, and the
