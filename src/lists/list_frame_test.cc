@@ -1,0 +1,273 @@
+// The frame every list is read in, on a file system in memory: which lines reach the
+// reader, and the whole console text of each outcome (progress line, cannot find, cannot
+// open, cannot unpack, cannot read to its end).
+#include "lists/list_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "io/line_file.h"
+#include "lists/zip_test_support.h"
+#include "platform/fake_platform.h"
+#include "registry/node_registry.h"
+#include "text/text_testing.h"
+
+namespace vantrope {
+namespace {
+
+using platform::FakePlatform;
+using testing::Printable;
+using testing::Repeat;
+using zip_test::BuildZip;
+using zip_test::BuiltZip;
+using zip_test::MemberLayout;
+using Lines = std::vector<std::string>;
+
+// Lines as the console writes them, each with CR LF.
+std::string Console(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\r\n";
+  return text;
+}
+
+// A NODELISTPATH of 243 bytes: with "nodelist.999" the path has 255 bytes, with
+// "nodelist.99999999" 260.
+const std::string kDeep = Repeat('d', 120) + "/" + Repeat('e', 121) + "/";
+
+const std::string kList = "; a list\r\nN1\r\nN2\nskip\rN3";
+const Lines kListLines = {"; a list", "N1", "N2", "skip", "N3"};
+
+BuiltZip Zip(const std::string& member_text) {
+  return BuildZip(
+      {MemberLayout("FILE_ID.DIZ", "a list"), MemberLayout("NODELIST.178", member_text)});
+}
+
+std::string ZipWithWrongCrc(const std::string& member_text) {
+  BuiltZip zip = Zip(member_text);
+  zip_test::Put32(zip.bytes, zip.central_entries[1] + zip_test::central::kCrc,
+                  zip_test::Crc32(member_text) ^ 1);
+  return zip.bytes;
+}
+
+struct Row {
+  const char* name;
+  std::function<void(FakePlatform&)> prepare;
+  std::string nodelist_path;
+  std::string file_name;
+  const ListKind* kind;
+  Lines console;
+  Lines lines;  // handed to the reader, in order
+};
+
+std::function<void(FakePlatform&)> File(const std::string& path, const std::string& bytes) {
+  return [=](FakePlatform& fake) { fake.AddFile(path, bytes); };
+}
+
+TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
+  const std::string fixed = "lists/nodelist.178";
+  const Row rows[] = {
+      {"a text list: every line, and the progress line with the lines that offered a node",
+       File(fixed, kList),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.178\" [3]"},
+       kListLines},
+      {"a pointlist shows its own texts",
+       File("lists/points", "Boss,2:2/1\r\nN1\r\n"),
+       "lists/",
+       "points",
+       &kPointlistKind,
+       {"* parsing pointlist : \"lists/points\" [1]"},
+       {"Boss,2:2/1", "N1"}},
+      {"a pattern reads its newest match and shows the path found",
+       [](FakePlatform& fake) {
+         fake.AddFile("lists/nodelist.001", "N1\r\n", {2025, 1, 1, 0, 0, 0});
+         fake.AddFile("lists/nodelist.002", "N2\r\nN3\r\n", {2025, 1, 2, 0, 0, 0});
+       },
+       "lists/",
+       "nodelist.*",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.002\" [2]"},
+       {"N2", "N3"}},
+      {"a pattern without a match: the name as configured and NODELISTPATH",
+       File("lists/pointlist.001", "N1"),
+       "lists/",
+       "nodelist.*",
+       &kNodelistKind,
+       {"? cannot find \"nodelist.*\" in \"lists/\""},
+       {}},
+      {"a missing file",
+       File("lists/nodelist.179", "N1"),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"? cannot open nodelist: \"lists/nodelist.178\""},
+       {}},
+      {"a file that cannot be opened",
+       [](FakePlatform& fake) {
+         fake.AddFile("lists/points", "N1\r\n");
+         fake.FailOpening("lists/points");
+       },
+       "lists/",
+       "points",
+       &kPointlistKind,
+       {"? cannot open pointlist: \"lists/points\""},
+       {}},
+      {"a fixed name whose path passes 255 bytes is not opened, though its cut path names a file",
+       File(kDeep + "nodelist.999", "N1\r\n"),
+       kDeep,
+       "nodelist.99999999",
+       &kNodelistKind,
+       {"? cannot open nodelist: \"" + kDeep + "nodelist.999\""},
+       {}},
+      {"the same for a pointlist",
+       File(kDeep + "points.12345", "N1\r\n"),
+       kDeep,
+       "points.1234567",
+       &kPointlistKind,
+       {"? cannot open pointlist: \"" + kDeep + "points.12345\""},
+       {}},
+      {"a pattern whose only match would pass 255 bytes finds nothing",
+       File(kDeep + "nodelist.99999999", "N1\r\n"),
+       kDeep,
+       "nodelist.*",
+       &kNodelistKind,
+       {"? cannot find \"nodelist.*\" in \"" + kDeep + "\""},
+       {}},
+      {"an ARC archive is refused",
+       File(fixed, "\x1a\x08NODELIST.178\r\nN1\r\n"),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"? cannot unpack nodelist: \"lists/nodelist.178\""},
+       {}},
+      {"an ARJ archive is refused",
+       File(fixed, "\x60\xea\r\nN1\r\n"),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"? cannot unpack nodelist: \"lists/nodelist.178\""},
+       {}},
+      {"an LHA archive is refused",
+       File(fixed, "xx-lh5-\r\nN1\r\n"),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"? cannot unpack nodelist: \"lists/nodelist.178\""},
+       {}},
+      {"a RAR archive is refused",
+       File("lists/points", std::string("Rar!\x1a\x07\x00\r\nN1\r\n", 11)),
+       "lists/",
+       "points",
+       &kPointlistKind,
+       {"? cannot unpack pointlist: \"lists/points\""},
+       {}},
+      {"text that only begins like an archive is read as text",
+       File(fixed, "Rar!x\r\nxx-lz5-\r\nPK\x05\x06\r\nN1"),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.178\" [1]"},
+       {"Rar!x", "xx-lz5-", "PK\x05\x06", "N1"}},
+      {"a file shorter than a signature is text",
+       File(fixed, "PK\x03"),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.178\" [0]"},
+       {"PK\x03"}},
+      {"a ZIP archive is read through its list member, under the archive's path",
+       File(fixed, Zip(kList).bytes),
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.178\" [3]"},
+       kListLines},
+      {"a ZIP archive without its central directory is refused",
+       [](FakePlatform& fake) {
+         const BuiltZip zip = Zip(kList);
+         fake.AddFile("lists/nodelist.178", zip.bytes.substr(0, zip.central_entries[0]));
+       },
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"? cannot unpack nodelist: \"lists/nodelist.178\""},
+       {}},
+      {"a ZIP archive on standard input is refused",
+       [](FakePlatform& fake) { fake.SetStandardInput(Zip(kList).bytes); },
+       "",
+       "",
+       &kNodelistKind,
+       {"? cannot unpack nodelist: \"\""},
+       {}},
+      {"text on standard input",
+       [](FakePlatform& fake) { fake.SetStandardInput(kList); },
+       "",
+       "",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"\" [3]"},
+       kListLines},
+      {"a read failure keeps the lines before it and ends with a warning",
+       [=](FakePlatform& fake) {
+         fake.AddFile(fixed, kList);
+         fake.FailReadingFrom(fixed, 17);  // after "N2\n"
+       },
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.178\" [2]",
+        "? cannot read \"lists/nodelist.178\" to its end"},
+       {"; a list", "N1", "N2"}},
+      {"a read failure after the first bytes were looked at",
+       [=](FakePlatform& fake) {
+         fake.AddFile(fixed, kList);
+         fake.FailReadingFrom(fixed, 5);
+       },
+       "lists/",
+       "nodelist.178",
+       &kNodelistKind,
+       {"* parsing nodelist  : \"lists/nodelist.178\" [0]",
+        "? cannot read \"lists/nodelist.178\" to its end"},
+       {"; a l"}},
+      {"a ZIP member whose CRC-32 does not match is read, then warned about",
+       File("lists/points", ZipWithWrongCrc("Boss,2:2/1\r\nN1\r\nN2\r\n")),
+       "lists/",
+       "points",
+       &kPointlistKind,
+       {"* parsing pointlist : \"lists/points\" [2]", "? cannot read \"lists/points\" to its end"},
+       {"Boss,2:2/1", "N1", "N2"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePlatform fake;
+    row.prepare(fake);
+    platform::ScopedPlatformOverride use_fake(fake);
+    Settings settings;
+    settings.NODELISTPATH = Str255::FromView(row.nodelist_path);
+    ExcludeList excludes;
+    NodeRegistry registry(excludes);
+    LineFile console;
+    console.AttachStandardOutput();
+    ListContext context{settings, registry, console};
+
+    Lines lines;
+    ReadList(*row.kind, Str255::FromView(row.file_name), context, [&](std::string_view line) {
+      lines.emplace_back(line);
+      return !line.empty() && line[0] == 'N';
+    });
+    console.Close();
+
+    EXPECT_EQ(Printable(fake.StandardOutput()), Printable(Console(row.console)));
+    EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(fake.OpenFileCount(), 0) << "the list is closed on every path";
+  }
+}
+
+}  // namespace
+}  // namespace vantrope
