@@ -1,8 +1,10 @@
 #include "config/config_reader.h"
 
 #include <optional>
+#include <string_view>
 
 #include "platform/platform.h"
+#include "text/address_number.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
@@ -69,7 +71,12 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
     case Keyword::kNodelist: {
       const Str255 file_name = TakeWord(line);
       const Str255 domain = TakeWord(line);
-      configuration.sources.push_back(SourceEntry{file_name, domain, Rest(line)});
+      const Str255 default_zone = Rest(line);
+      std::string_view zone;
+      if (!default_zone.Empty() && !ParseAddressNumber(default_zone.View(), &zone)) {
+        PrintQuoted(console, "? default zone is not a number: ", default_zone);
+      }
+      configuration.sources.push_back(SourceEntry{file_name, domain, default_zone});
       break;
     }
     case Keyword::kPointlist: {

@@ -109,6 +109,10 @@ std::string Warning(const std::string& keyword) {
   return "? unknown configuration keyword: " + keyword + "\r\n";
 }
 
+std::string ZoneWarning(const std::string& zone) {
+  return "? default zone is not a number: \"" + zone + "\"\r\n";
+}
+
 TEST_F(ConfigReaderTest, EveryKindOfLine) {
   const std::string sep(1, static_cast<char>(platform::CurrentPlatform().DirectorySeparator()));
   const std::string other = sep == "/" ? "\\" : "/";
@@ -124,8 +128,11 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
       {"nodelist a b\r\n", {}, {{"a", "b", ""}}, {}, ""},
       {"NodeList a\r\n", {}, {{"a", "", ""}}, {}, ""},
       {"NODELIST\r\n", {}, {{"", "", ""}}, {}, ""},
-      {"NODELIST  a   b   c d   \r\n", {}, {{"a", "b", "c d"}}, {}, ""},
-      {"NODELIST a b c   d\r\n", {}, {{"a", "b", "c   d"}}, {}, ""},
+      {"NODELIST  a   b   c d   \r\n", {}, {{"a", "b", "c d"}}, {}, ZoneWarning("c d")},
+      {"NODELIST a b c   d\r\n", {}, {{"a", "b", "c   d"}}, {}, ZoneWarning("c   d")},
+      // A default zone that is no address number is kept as written, with a warning.
+      {"NODELIST a b 0065535\r\n", {}, {{"a", "b", "0065535"}}, {}, ""},
+      {"NODELIST a b 65536\r\n", {}, {{"a", "b", "65536"}}, {}, ZoneWarning("65536")},
       {"  NODELIST\ta b\r\n", {}, {}, {}, Warning("NODELIST\tA")},  // a tab is no blank
       {"NODELIST a\tb c\r\n", {}, {{"a\tb", "c", ""}}, {}, ""},
       {"NODELISTS a b\r\n", {}, {}, {}, Warning("NODELISTS")},

@@ -6,6 +6,7 @@
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
+#include "text/address_number.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
@@ -34,6 +35,37 @@ class KeywordHead {
   std::uint32_t bytes_;
 };
 
+// zone ":" net "/" of the address of every node line after a Zone, Region or Host line,
+// made once from its plain numbers; empty while the zone (empty then) is no number.
+Str255 NetPrefix(std::string_view zone, std::string_view net) {
+  Str255 prefix;
+  if (zone.empty()) return prefix;
+  prefix.AppendBytes(zone.data(), zone.size());
+  prefix.AppendByte(':');
+  prefix.AppendBytes(net.data(), net.size());
+  prefix.AppendByte('/');
+  return prefix;
+}
+
+// The plain form of a boss address zone ":" net "/" node, with "." after it: the start of
+// the address of each of its points. Empty when text is not exactly such an address.
+Str255 BossPrefix(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return Str255();
+  const std::size_t slash = text.find('/', colon);
+  if (slash == std::string_view::npos) return Str255();
+  std::string_view zone, net, node;
+  if (!ParseAddressNumber(text.substr(0, colon), &zone) ||
+      !ParseAddressNumber(text.substr(colon + 1, slash - colon - 1), &net) ||
+      !ParseAddressNumber(text.substr(slash + 1), &node)) {
+    return Str255();
+  }
+  Str255 prefix = NetPrefix(zone, net);
+  prefix.AppendBytes(node.data(), node.size());
+  prefix.AppendByte('.');
+  return prefix;
+}
+
 }  // namespace
 
 void NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
@@ -41,11 +73,14 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
   const HostExtractor extractor(context.settings);
   const bool system_name_switch = context.settings.ADDRESSINSYSTEM;
   const bool asterisk_switch = context.settings.USEASTERISKS;
-  // The default zone is the user's own text; only zones and nets the list sets are checked.
-  Str255 zone = default_zone.Empty() ? Str255("0") : default_zone;
-  Str255 net = zone;
-  bool zone_unsafe = false;
-  bool net_unsafe = false;
+  // The zone as a plain number, empty while it is none. Only a Zone line sets it again,
+  // so after one that is no number a Region or Host line does not make nodes count.
+  Str255 zone;
+  std::string_view number;
+  if (ParseAddressNumber(default_zone.Empty() ? "0" : default_zone.View(), &number)) {
+    zone = Str255::FromView(number);
+  }
+  Str255 prefix = NetPrefix(zone.View(), zone.View());
 
   ReadList(kNodelistKind, file_name, context, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return false;
@@ -55,25 +90,18 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
     // A view into the line (or the "0" of a zone, region or host line): the address is
     // the only text built from it.
     std::string_view node_number = "0";
-    if (head.Is("ZONE")) {
-      net = Str255::FromView(fields.Field(1));
-      zone = net;
-      net_unsafe = zone_unsafe = HasBlankOrControlBytes(net.View());
-    } else if (head.Is("REGI") || head.Is("HOST")) {
-      net = Str255::FromView(fields.Field(1));
-      net_unsafe = HasBlankOrControlBytes(net.View());
-    } else {
-      node_number = fields.Field(1);
-      if (HasBlankOrControlBytes(node_number)) return false;
+    if (head.Is("ZONE") || head.Is("REGI") || head.Is("HOST")) {
+      std::string_view net;
+      const bool net_is_number = ParseAddressNumber(fields.Field(1), &net);
+      if (head.Is("ZONE")) zone = Str255::FromView(net);
+      prefix = net_is_number ? NetPrefix(zone.View(), net) : Str255();
+    } else if (!ParseAddressNumber(fields.Field(1), &node_number)) {
+      return false;
     }
-    if (zone_unsafe || net_unsafe) return false;
+    if (prefix.Empty()) return false;
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    Str255 address;
-    address.Append(zone);
-    address.AppendByte(':');
-    address.Append(net);
-    address.AppendByte('/');
+    Str255 address = prefix;
     address.AppendBytes(node_number.data(), node_number.size());
     context.registry.OfferNode(address, domain, host);
     return true;
@@ -84,24 +112,23 @@ void PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
   const HostExtractor extractor(context.settings);
   const bool system_name_switch = context.settings.ADDRESSINSYSTEMPNT;
   const bool asterisk_switch = context.settings.USEASTERISKSPNT;
-  Str255 boss;
-  bool boss_unsafe = false;
+  Str255 prefix;  // the boss address and ".", empty while it is not a plain address
 
   ReadList(kPointlistKind, file_name, context, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return false;
     const ListLine fields(line);
     if (line.substr(0, 4) == "Boss") {
-      boss = Str255::FromView(fields.Field(1));
-      boss_unsafe = HasBlankOrControlBytes(boss.View());
+      prefix = BossPrefix(fields.Field(1));
       return false;
     }
-    const std::string_view point_number = fields.Field(1);
-    if (boss_unsafe || HasBlankOrControlBytes(point_number)) return false;
+    std::string_view point_number;
+    if (prefix.Empty() || !ParseAddressNumber(fields.Field(1), &point_number) ||
+        point_number == "0") {
+      return false;
+    }
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    Str255 address;
-    address.Append(boss);
-    address.AppendByte('.');
+    Str255 address = prefix;
     address.AppendBytes(point_number.data(), point_number.size());
     context.registry.OfferNode(address, domain, host);
     return true;

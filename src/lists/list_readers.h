@@ -1,6 +1,8 @@
 // The nodelist and pointlist readers. Each resolves its file, prints its progress line,
 // reads the list in one pass and offers every node or point that has a host to the
 // registry, which counts the offers in its RunTotals.
+// Only addresses whose parts are all address numbers (text/address_number.h), points
+// not 0, are offered, each part in its plain form; every other line is passed over.
 #ifndef VANTROPE_LISTS_LIST_READERS_H_
 #define VANTROPE_LISTS_LIST_READERS_H_
 

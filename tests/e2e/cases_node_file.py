@@ -21,9 +21,9 @@ def run(format_line: str, nodes: str = THREE_NODES, domain: str = "fidonet", **e
 
 
 FILLER = "x" * 229
-# An address of 20 bytes: with FILLER, "%hostname%" then stands at bytes 250 to 259 once
-# the address is in, and the cut at 255 leaves "%hostn".
-LONG_NODE = "1234567890123456"
+# The longest address, 17 bytes: with FILLER, "%hostname%" then stands at bytes 247 to 256
+# once the address is in, and the cut at 255 leaves "%hostname".
+LONGEST_NET = "Zone,65535,x,x,x,x,300,CM\r\nHost,65535,x,x,x,x,300,CM\r\n"
 
 CASES = [
     Case("the placeholders in any letter case, each as often as it stands",
@@ -50,10 +50,10 @@ CASES = [
                outputs={"nodes.txt": crlf("2:2/1 at-h.example")})),
     Case("each replacement keeps 255 bytes: a placeholder pushed past them is lost",
          **run(f"FORMAT %address%{FILLER}%hostname%",
-               nodes=node(LONG_NODE, "h.example") + node("1", "h.example"),
+               nodes=node("1", "h.example") + LONGEST_NET + node("65535", "h.example"),
                stdout=report('* parsing nodelist  : "nodelist.001" [2]', *totals(2, 0, 0, 2)),
                outputs={"nodes.txt": crlf(f"2:2/1{FILLER}h.example",
-                                          f"2:2/{LONG_NODE}{FILLER}%hostn")})),
+                                          f"65535:65535/65535{FILLER}%hostname")})),
     Case("no node at all: the node file is emptied and holds 0 bytes",
          files={"vantrope.cfg": "NODEFILE nodes.txt\nFORMAT %address%\n",
                 "nodes.txt": "old content\r\n"},

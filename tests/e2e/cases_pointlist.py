@@ -17,7 +17,7 @@ def progress(path: str, count: int) -> str:
 
 
 POINTS = (
-    point("", "3", "early.example.org")       # before any Boss line: ".3"
+    point("", "3", "early.example.org")       # before any Boss line: passed over
     + "Boss,1:234/5\r\n"
     + point("", "7", "seven.example.org")     # 1:234/5.7
     + point("Point", "8", "eight.example.org")
@@ -25,21 +25,18 @@ POINTS = (
     + point("Down", "10", "down.example.org")
     + point("Pvt", "11", "pvt.example.org")
     + "; Boss,9:9/9 in a comment\r\n"
-    + point("BOSS", "2:5020/1", "caps.example.org")  # not a Boss line: point "2:5020/1"
+    + point("BOSS", "2:5020/1", "caps.example.org")  # a point line, point "2:5020/1": passed over
     + "Boss,2:5020/100\r\n"
     + point("", "1", "one.example.org")       # 2:5020/100.1
-    + "Bossy\r\n"                            # Boss without a comma: empty boss address
-    + point("", "4", "four.example.org")      # ".4"
+    + "Bossy\r\n"                            # Boss without a comma: no boss address
+    + point("", "4", "four.example.org")      # passed over
 )
 
 CASES = [
     Case("points take the address of the Boss line above them",
          files={"vantrope.cfg": config("POINTLIST points.lst fidonet"), "points.lst": POINTS},
-         stdout=report(progress("points.lst", 9), *totals(9, 0, 0, 9)),
+         stdout=report(progress("points.lst", 6), *totals(6, 0, 0, 6)),
          outputs={"points.txt": crlf(
-             ".3 fidonet early.example.org",
-             ".4 fidonet four.example.org",
-             "1:234/5.2:5020/1 fidonet caps.example.org",
              "1:234/5.7 fidonet seven.example.org",
              "1:234/5.8 fidonet eight.example.org",
              "1:234/5.9 fidonet hold.example.org",

@@ -150,24 +150,22 @@ CASES = [
          stdout=report(nodelist("nodelist.001", 4), *totals(4, 3, 0, 1)),
          outputs={"nodes.txt": crlf("fidonet|2:250/7|bbs.example.org")}),
 
-    Case("addresses that differ only after 25 bytes past the colon are duplicates",
+    Case("a node number behind a long run of zeros is the same node; one too long is passed over",
          files={"vantrope.cfg": config("NODELIST nodelist.001 fidonet 2"),
-                "nodelist.001": NET_250 + node("", "1" * 21 + "5", "first.example.org")
-                + node("", "1" * 21 + "6", "second.example.org")},
+                "nodelist.001": NET_250 + node("", "0" * 21 + "5", "first.example.org")
+                + node("", "5", "second.example.org")
+                + node("", "1" * 21 + "6", "third.example.org")},
          stdout=report(nodelist("nodelist.001", 2), *totals(2, 0, 1, 1)),
-         outputs={"nodes.txt": crlf("fidonet|2:250/" + "1" * 21 + "5|first.example.org")}),
+         outputs={"nodes.txt": crlf("fidonet|2:250/5|first.example.org")}),
 
-    Case("numbers and texts mixed in one part keep the order the searches gave",
-         # 9 < 10 as numbers, 10 < 1a and 1a < 9 as texts: 09 misses the equal 9.
+    Case("numbers sort as numbers; a part with a letter is passed over, 09 is a duplicate of 9",
          files={"vantrope.cfg": config("NODELIST nodelist.001 fidonet 2"),
                 "nodelist.001": NET_250 + node("", "9", "a.example.org")
                 + node("", "1a", "b.example.org") + node("", "10", "c.example.org")
                 + node("", "09", "d.example.org")},
-         stdout=report(nodelist("nodelist.001", 4), *totals(4, 0, 0, 4)),
-         outputs={"nodes.txt": crlf("fidonet|2:250/09|d.example.org",
-                                    "fidonet|2:250/10|c.example.org",
-                                    "fidonet|2:250/1a|b.example.org",
-                                    "fidonet|2:250/9|a.example.org")}),
+         stdout=report(nodelist("nodelist.001", 3), *totals(3, 0, 1, 2)),
+         outputs={"nodes.txt": crlf("fidonet|2:250/9|a.example.org",
+                                    "fidonet|2:250/10|c.example.org")}),
 
     Case("an insertion beyond 4,194,304 entries ends the run: the progress line is ended, "
          "then the message, exit status 4, no node file",
