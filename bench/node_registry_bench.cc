@@ -1,8 +1,7 @@
 // Filling the node registry with distinct addresses in list order, in reverse order and in
-// random order, and in random order after one address whose node part is no number (which
-// makes every later search probe exact positions). Reports the time per offer and the
-// bytes the registry holds per entry: all of it, the entries' own texts, and the rest
-// (keys, references, text pointers, and the unused end of the last text block).
+// random order. Reports the time per offer and the bytes the registry holds per entry: all
+// of it, the entries' own texts, and the rest (keys, references, text pointers, and the
+// unused end of the last text block).
 //
 // For comparison, the time of one memory read that waits for the one before, at random
 // places in as many bytes as the leaves of the registry take at 10^6 and at 4,194,304
@@ -24,7 +23,7 @@
 namespace vantrope {
 namespace {
 
-enum Order { kListOrder, kReverseOrder, kRandomOrder, kRandomAfterText };
+enum Order { kListOrder, kReverseOrder, kRandomOrder };
 
 struct Address {
   std::array<char, 15> bytes;
@@ -54,9 +53,7 @@ const std::vector<Address>& Offers(std::int32_t count, Order order) {
     std::vector<std::int32_t> numbers(static_cast<std::size_t>(count));
     std::iota(numbers.begin(), numbers.end(), 0);
     if (order == kReverseOrder) std::reverse(numbers.begin(), numbers.end());
-    if (order == kRandomOrder || order == kRandomAfterText) {
-      std::shuffle(numbers.begin(), numbers.end(), std::mt19937(42));
-    }
+    if (order == kRandomOrder) std::shuffle(numbers.begin(), numbers.end(), std::mt19937(42));
     offers.clear();
     offers.shrink_to_fit();
     offers.reserve(numbers.size());
@@ -81,16 +78,8 @@ void BM_OfferNodes(benchmark::State& state) {
     // On the heap, so that it can be freed while the clock stands still.
     auto held = std::make_unique<NodeRegistry>(excludes);
     NodeRegistry& registry = *held;
-    // The address with a text part takes the place of the last one, so that the count
-    // stays within the registry's limit.
-    std::size_t plain_offers = offers.size();
-    if (order == kRandomAfterText) {
-      registry.OfferNode("2:1000/1a", domain, host);
-      --plain_offers;
-    }
-    for (std::size_t i = 0; i < plain_offers; ++i) {
-      registry.OfferNode(Str255::FromBytes(offers[i].bytes.data(), offers[i].length), domain, host);
-    }
+    for (const Address& address : offers)
+      registry.OfferNode(Str255::FromBytes(address.bytes.data(), address.length), domain, host);
     state.PauseTiming();
     if (registry.EntryCount() != count) state.SkipWithError("an offer was lost");
     bytes = static_cast<double>(registry.BytesReserved());
@@ -98,8 +87,7 @@ void BM_OfferNodes(benchmark::State& state) {
     held.reset();
     state.ResumeTiming();
   }
-  const char* const labels[] = {"list order", "reverse order", "random order",
-                                "random, exact probes"};
+  const char* const labels[] = {"list order", "reverse order", "random order"};
   state.SetLabel(labels[order]);
   state.counters["per_offer"] = benchmark::Counter(
       count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -138,7 +126,7 @@ BENCHMARK(BM_DependentReads)
 
 BENCHMARK(BM_OfferNodes)
     ->ArgsProduct({{10000, 100000, 1000000, NodeRegistry::kMaximumEntries},
-                   {kListOrder, kReverseOrder, kRandomOrder, kRandomAfterText}})
+                   {kListOrder, kReverseOrder, kRandomOrder}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,8 +5,8 @@
 #define VANTROPE_REGISTRY_NODE_FILE_WRITER_H_
 
 #include "config/configuration.h"
-#include "registry/node_registry.h"
 #include "io/line_file.h"
+#include "registry/node_registry.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -1,7 +1,8 @@
 // The order of the node registry, written out step by step on address texts: domains as
 // texts, then zone, net, node and point, each compared as a number where both are numbers
-// and as a text otherwise. The registry itself compares precomputed keys; these
-// functions are its reference and must give the same results.
+// and as a text otherwise. The registry itself compares the keys of node_key.h, which
+// exist for the addresses the list readers make; on those, these functions are the
+// reference the keys are tested against.
 #ifndef VANTROPE_REGISTRY_NODE_ORDER_H_
 #define VANTROPE_REGISTRY_NODE_ORDER_H_
 

@@ -16,55 +16,34 @@ namespace vantrope {
 namespace {
 
 // One held node: its address and host texts, which lie next to each other in the arena
-// (the host's length byte right after the address), and its address's key. Its domain
-// is that of the leaf holding it.
+// (the host's length byte right after the address). Its domain is that of the leaf
+// holding it, its key is kept in the leaf.
 struct EntryRecord {
   const unsigned char* texts;  // the address's length byte
-  NodeKey key;
 
-  const unsigned char* Address() const { return texts + 1; }
   const unsigned char* HostText() const { return texts + 1 + texts[0]; }
 };
-static_assert(sizeof(EntryRecord) <= 32, "an entry must stay small");
 
 struct ExclusionPattern {
   Str255 text;
   bool wildcards;
 };
 
-// An offer as the searches see it: its texts, its domain's number (kAbsent while no held
-// entry has that domain) and its keys.
+// An offer as it is inserted: its texts, its domain's number (kAbsent while no held
+// entry has that domain) and its key.
 struct Offer {
   const Str255& address;
   const Str255& domain;
   std::uint32_t domain_number;
-  NodeKey key;
-  std::uint64_t order_key;
-};
-
-// Where a search ended: found, or where to insert.
-struct SearchResult {
-  bool found = false;
-  // A search by position gives a position, one by key a keyed place.
-  bool by_position = false;
-  std::int32_t position = 0;
-  NodeSequence::KeyedPlace keyed;
+  std::uint64_t key;
 };
 
 }  // namespace
 
-// FindNode is a binary search whose probes are fixed: mid = (low + high) / 2 over the
-// positions, the held entry the first operand of CompareNodes. Where CompareNodes is not
-// transitive (numbers and texts mixed in one part), entries land where those probes put
-// them, so SearchByPosition makes exactly those probes.
-//
-// While every held address has an OrderKey, the order (domain text, then OrderKey) is a
-// strict total order that agrees with CompareNodes on every pair, and the sequence is
-// sorted by it. FindNode then ends exactly where any correct search of that order ends:
-// at the equal entry if there is one, otherwise after every smaller entry. So the
-// registry searches by key instead (SearchByKey), reading far less memory. The first
-// address without an OrderKey that is inserted can make the order inconsistent; from
-// then on every offer takes SearchByPosition.
+// Every held address has a NodeKey, so the order (domain text, then key) is a strict
+// total order that agrees with CompareNodes on every pair, and the sequence is sorted by
+// it: the search by key ends where FindNode's binary search ends, at the equal entry if
+// there is one, otherwise after every smaller entry.
 class NodeRegistry::Storage {
  public:
   TextArena texts;
@@ -72,17 +51,10 @@ class NodeRegistry::Storage {
   ChunkedStore<EntryRecord> records;
   NodeSequence order;
   std::vector<ExclusionPattern> exclusions;
-  bool every_key_ordered = true;
 
   bool IsExcluded(const Str255& address) const;
-  SearchResult SearchByKey(const Offer& offer) const;
-  SearchResult SearchByPosition(const Offer& offer) const;
-  void Insert(const Offer& offer, const SearchResult& result, const Str255& host);
+  void Insert(const Offer& offer, const NodeSequence::KeyedPlace& place, const Str255& host);
   NodeEntry EntryOf(std::uint32_t domain, const EntryRecord& record) const;
-
- private:
-  // Compares a held domain with the offer's, which differs from it.
-  int CompareOtherDomain(std::uint32_t held_domain, const Offer& offer) const;
 };
 
 bool NodeRegistry::Storage::IsExcluded(const Str255& address) const {
@@ -94,20 +66,14 @@ bool NodeRegistry::Storage::IsExcluded(const Str255& address) const {
   return false;
 }
 
-int NodeRegistry::Storage::CompareOtherDomain(std::uint32_t held_domain, const Offer& offer) const {
-  const OwnedText& domain = domains.Text(held_domain);
-  return CompareByteTexts(domain.Bytes(), domain.Length(), offer.domain.Bytes(),
-                          offer.domain.Length());
-}
-
 // Held domains against the offer's, which differs from each of them.
 class OfferDomainOrder : public NodeSequence::DomainOrder {
  public:
   OfferDomainOrder(const DomainTable& domains, const Str255& domain)
       : domains_(domains), domain_(domain) {}
   bool SortsBefore(std::uint32_t held_domain) const override {
-    const OwnedText& held = domains_.Text(held_domain);
-    return CompareByteTexts(held.Bytes(), held.Length(), domain_.Bytes(), domain_.Length()) < 0;
+    // As unsigned bytes, then by length.
+    return domains_.Text(held_domain).View().compare(domain_.View()) < 0;
   }
 
  private:
@@ -115,59 +81,7 @@ class OfferDomainOrder : public NodeSequence::DomainOrder {
   const Str255& domain_;
 };
 
-SearchResult NodeRegistry::Storage::SearchByKey(const Offer& offer) const {
-  SearchResult result;
-  result.keyed = order.FindByKey(offer.domain_number, offer.order_key,
-                                 OfferDomainOrder(domains, offer.domain));
-  result.found = result.keyed.found;
-  return result;
-}
-
-SearchResult NodeRegistry::Storage::SearchByPosition(const Offer& offer) const {
-  // The leaf of the latest probe: the later probes of a search fall into it.
-  NodeSequence::Place leaf{0, 0, 0};
-  std::int32_t leaf_start = 0;
-  std::int32_t leaf_size = 0;
-  SearchResult result;
-  std::int32_t low = 0;
-  std::int32_t high = order.Size() - 1;
-  while (low <= high) {
-    const std::int32_t mid = (low + high) / 2;
-    if (mid < leaf_start || mid >= leaf_start + leaf_size) {
-      leaf = order.Locate(mid);
-      leaf_start = mid - leaf.offset;
-      leaf_size = order.LeafSize(leaf);
-    }
-    const NodeSequence::Place place{leaf.group, leaf.leaf, mid - leaf_start};
-    const std::uint32_t held_domain = order.DomainAt(place);
-    int c;
-    if (held_domain != offer.domain_number) {
-      c = CompareOtherDomain(held_domain, offer);
-    } else {
-      const std::uint64_t held_key = order.KeyAt(place);
-      if (held_key != kNoOrderKey && offer.order_key != kNoOrderKey) {
-        c = (held_key > offer.order_key) - (held_key < offer.order_key);
-      } else {
-        const EntryRecord& held = records[order.ValueAt(place)];
-        c = CompareNodeKeys(held.Address(), held.key, offer.address.Bytes(), offer.key);
-      }
-    }
-    if (c < 0) {
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-      if (c == 0) {
-        result.found = true;
-        low = mid;
-      }
-    }
-  }
-  result.by_position = true;
-  result.position = low;
-  return result;
-}
-
-void NodeRegistry::Storage::Insert(const Offer& offer, const SearchResult& result,
+void NodeRegistry::Storage::Insert(const Offer& offer, const NodeSequence::KeyedPlace& place,
                                    const Str255& host) {
   const std::uint32_t domain_number = offer.domain_number != DomainTable::kAbsent
                                           ? offer.domain_number
@@ -179,14 +93,8 @@ void NodeRegistry::Storage::Insert(const Offer& offer, const SearchResult& resul
   std::memcpy(bytes + 1, offer.address.Bytes(), address_length);
   bytes[address_length + 1] = static_cast<unsigned char>(host_length);
   std::memcpy(bytes + address_length + 2, host.Bytes(), host_length);
-  const std::uint32_t index = records.Append(EntryRecord{bytes, offer.key});
-
-  if (result.by_position) {
-    order.InsertAt(result.position, domain_number, offer.order_key, index);
-  } else {
-    order.InsertByKey(result.keyed, domain_number, offer.order_key, index);
-  }
-  if (offer.order_key == kNoOrderKey) every_key_ordered = false;
+  const std::uint32_t index = records.Append(EntryRecord{bytes});
+  order.InsertByKey(place, domain_number, offer.key, index);
 }
 
 NodeEntry NodeRegistry::Storage::EntryOf(std::uint32_t domain, const EntryRecord& record) const {
@@ -209,16 +117,17 @@ void NodeRegistry::OfferNode(const Str255& address, const Str255& domain, const 
     return;
   }
 
+  // An address in another form has no place in the order; the readers never offer one.
+  std::uint64_t key;
+  if (!MakeNodeKey(address, &key)) return;
   // The search runs before any text is copied: a duplicate then costs nothing, which is
   // the same as copying its texts and freeing them again.
-  const NodeKey key = MakeNodeKey(address);
-  const Offer offer{address, domain, s.domains.Find(domain), key, OrderKey(key)};
-  const SearchResult result = s.every_key_ordered && offer.order_key != kNoOrderKey
-                                  ? s.SearchByKey(offer)
-                                  : s.SearchByPosition(offer);
-  if (result.found) return;  // the first offer of a node wins
+  const Offer offer{address, domain, s.domains.Find(domain), key};
+  const NodeSequence::KeyedPlace place =
+      s.order.FindByKey(offer.domain_number, key, OfferDomainOrder(s.domains, domain));
+  if (place.found) return;  // the first offer of a node wins
   if (s.order.Size() >= kMaximumEntries) FailTooManyNodes();
-  s.Insert(offer, result, host);
+  s.Insert(offer, place, host);
 }
 
 std::int32_t NodeRegistry::EntryCount() const {

@@ -1,8 +1,8 @@
 // NodeRegistry: the sorted, duplicate-free collection of the nodes the list readers
 // offer, with the exclusion test and the run counters (RunTotals). Nodes are ordered by
-// domain, then by address, address parts compared as numbers where both are numbers; the
-// first offer of a node wins. The registry owns every entry and its texts, and its own
-// copy of the exclusion patterns.
+// domain, then by address, address parts compared as numbers; the first offer of a node
+// wins. The registry owns every entry and its texts, and its own copy of the exclusion
+// patterns.
 #ifndef VANTROPE_REGISTRY_NODE_REGISTRY_H_
 #define VANTROPE_REGISTRY_NODE_REGISTRY_H_
 
@@ -37,7 +37,9 @@ class NodeRegistry {
   NodeRegistry& operator=(const NodeRegistry&) = delete;
 
   // Counts the offer; counts and drops an excluded address, drops a node already held,
-  // inserts every other one at its sorted place.
+  // inserts every other one at its sorted place. The address must be in the form the list
+  // readers make (zone ":" net "/" node, "." point for a point, every part an address
+  // number in plain form, a point not 0: see node_key.h); one in any other form is dropped.
   void OfferNode(const Str255& address, const Str255& domain, const Str255& host);
 
   std::int32_t EntryCount() const;

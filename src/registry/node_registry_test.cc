@@ -51,13 +51,11 @@ class NodeRegistryTest : public ::testing::Test {
 TEST_F(NodeRegistryTest, FirstOfferWinsWithItsHost) {
   Offer("2:250/100", "fidonet", "first.example");
   Offer("2:250/100", "fidonet", "second.example");
-  Offer("2:250/0100", "fidonet", "third.example");
-  Offer("2:250/+100", "fidonet", "fourth.example");
   EXPECT_EQ(Held(registry_), (std::vector<std::string>{"fidonet|2:250/100|first.example"}));
   EXPECT_EQ(registry_.EntryCount(), 1);
-  EXPECT_EQ(registry_.Totals().total_nodes, 4);
+  EXPECT_EQ(registry_.Totals().total_nodes, 2);
   EXPECT_EQ(registry_.Totals().excluded_nodes, 0);
-  EXPECT_EQ(registry_.Totals().DuplicateNodes(registry_.EntryCount()), 3);
+  EXPECT_EQ(registry_.Totals().DuplicateNodes(registry_.EntryCount()), 1);
 }
 
 TEST_F(NodeRegistryTest, DomainsInByteOrderEmptyFirst) {
@@ -91,11 +89,13 @@ TEST_F(NodeRegistryTest, PointOfferedBeforeItsBossStaysBehindIt) {
   EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100", "2:250/100.1"}));
 }
 
-TEST_F(NodeRegistryTest, DifferencesBeyondTheCutAreDuplicates) {
-  const std::string head = "2:250/" + std::string(21, '1');  // 25 bytes after the colon
-  Offer(head + "2", "fidonet", "first");
-  Offer(head + "3", "fidonet", "second");
-  EXPECT_EQ(Held(registry_), (std::vector<std::string>{"fidonet|" + head + "2|first"}));
+TEST_F(NodeRegistryTest, AddressesInAnotherFormThanTheReadersAreNotHeld) {
+  Offer("2:250/100");
+  for (const char* address :
+       {"2:250/0100", "2:250/+100", "2:250/1a", "2:250/100.0", "2:250", ".7", "2:250/65536"}) {
+    Offer(address);
+  }
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100"}));
 }
 
 TEST_F(NodeRegistryTest, NoOffersHoldNothing) {
@@ -112,13 +112,14 @@ TEST(NodeRegistryExclusionTest, Table) {
     std::vector<const char*> kept;
   };
   const Row rows[] = {
-      {{"2:250/100"}, {"2:250/100"}, {"2:250/100.1", "2:250/1000", "2:250/0100"}},
+      {{"2:250/100"}, {"2:250/100"}, {"2:250/100.1", "2:250/1000", "2:250/10"}},
       {{"2:250/100.*"}, {"2:250/100.1", "2:250/100.10"}, {"2:250/100", "2:250/1000.1"}},
       {{"2:250/*"}, {"2:250/100", "2:250/100.1", "2:250/1000"}, {"2:2501/1", "1:250/100"}},
       {{}, {}, {"2:250/100"}},
       {{""}, {}, {"2:250/100", "1:1/1"}},
       {{"", "1:1/1", "*.*"}, {"1:1/1", "2:250/100.7"}, {"2:250/100"}},
-      {{"a*"}, {"a:1/1"}, {"A:1/1"}},
+      // Patterns are used as written: one with a leading zero matches no address.
+      {{"2:250/052"}, {}, {"2:250/52"}},
   };
   for (const Row& row : rows) {
     const ExcludeList excludes(row.patterns.begin(), row.patterns.end());
@@ -226,14 +227,6 @@ class ModelRegistry {
   std::vector<std::size_t> order_;  // indices into entries_, in registry order
 };
 
-TEST_F(NodeRegistryTest, NumbersAndTextsMixedKeepTheOrderTheSearchesGave) {
-  // 9 < 10 as numbers, 10 < 1a and 1a < 9 as texts: the order is not transitive, and the
-  // last offer misses the equal "9" held elsewhere.
-  for (const char* node : {"9", "1a", "10", "09"})
-    Offer(std::string("1:1/") + node);
-  EXPECT_EQ(Addresses(), (std::vector<std::string>{"1:1/09", "1:1/10", "1:1/1a", "1:1/9"}));
-}
-
 // Offers the same addresses to the registry and to the model and compares what they hold.
 void ExpectSameAsModel(const std::vector<std::string>& addresses,
                        const std::vector<std::string>& domains, std::mt19937& random,
@@ -255,46 +248,19 @@ void ExpectSameAsModel(const std::vector<std::string>& addresses,
 TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheLiteralSearchDoes) {
   std::mt19937 random(5);
   const std::vector<std::string> domains = {"", "fidonet", "FidoNet", "amiganet"};
-  // Plain addresses, many duplicates among them, in random order: thousands of entries
-  // over many leaves.
+  // Addresses as the readers make them, many duplicates among them, in random order:
+  // thousands of entries over many leaves.
   const auto plain = [&] {
     std::string address = std::to_string(random() % 4);
     address.append(":").append(std::to_string(random() % 40));
     address.append("/").append(std::to_string(random() % 100));
-    if (random() % 3 == 0) address.append(".").append(std::to_string(random() % 5));
-    if (random() % 50 == 0)
-      address.insert(address.begin(), '0');  // the same zone written another way
+    if (random() % 3 == 0) address.append(".").append(std::to_string(1 + random() % 5));
     return address;
   };
   std::vector<std::string> addresses;
   for (int i = 0; i < 8000; ++i)
     addresses.push_back(plain());
   ExpectSameAsModel(addresses, domains, random, "plain");
-
-  // Numbers and texts mixed, so that the order is not transitive: from the start, and
-  // after thousands of plain offers.
-  const std::vector<std::string> parts = {"9", "10", "1a", "09", " 9", "+9", "$9",
-                                          "",  "a",  "B",  "0",  "-1", "1 ", "100"};
-  const auto mixed = [&] {
-    const auto part = [&] { return parts[random() % parts.size()]; };
-    std::string address = part() + ":" + part() + "/" + part();
-    if (random() % 2) address.append(".").append(part());
-    return address;
-  };
-  for (int round = 0; round < 300; ++round) {
-    addresses.clear();
-    for (int i = 0; i < 80; ++i)
-      addresses.push_back(mixed());
-    ExpectSameAsModel(addresses, domains, random, "mixed, round " + std::to_string(round));
-  }
-  addresses.clear();
-  for (int i = 0; i < 15000; ++i) {
-    addresses.push_back(plain());
-  }
-  for (int i = 0; i < 5000; ++i) {
-    addresses.push_back(random() % 4 == 0 ? mixed() : plain());
-  }
-  ExpectSameAsModel(addresses, domains, random, "plain, then mixed");
 }
 
 TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHosts) {

@@ -157,79 +157,8 @@ void NodeSequence::InsertByKey(const KeyedPlace& where, std::uint32_t domain, st
   }
 }
 
-NodeSequence::Place NodeSequence::Locate(std::int32_t position) const {
-  if (!tree_valid_) RebuildTree();
-  // The largest number of groups whose totals add up to no more than position: the group
-  // after them holds it.
-  std::int32_t group = 0;
-  std::int32_t remaining = position;
-  const std::int32_t group_count = static_cast<std::int32_t>(groups_.size());
-  for (std::int32_t step = tree_step_; step > 0; step >>= 1) {
-    const std::int32_t next = group + step;
-    if (next <= group_count && tree_[Index(next)] <= remaining) {
-      group = next;
-      remaining -= tree_[Index(next)];
-    }
-  }
-  const Group& held = *groups_[Index(group)];
-  std::int32_t leaf = 0;
-  while (remaining >= held.sizes[leaf])
-    remaining -= held.sizes[leaf++];
-  return Place{group, leaf, remaining};
-}
-
-std::int32_t NodeSequence::LeafSize(const Place& place) const {
-  return groups_[Index(place.group)]->leaves[place.leaf].size;
-}
-
 std::uint32_t NodeSequence::DomainAt(const Place& place) const {
   return groups_[Index(place.group)]->leaves[place.leaf].domain;
-}
-
-std::uint64_t NodeSequence::KeyAt(const Place& place) const {
-  return Keys(*groups_[Index(place.group)], place.leaf)[place.offset];
-}
-
-std::uint32_t NodeSequence::ValueAt(const Place& place) const {
-  return Values(*groups_[Index(place.group)], place.leaf)[place.offset];
-}
-
-void NodeSequence::InsertAt(std::int32_t position, std::uint32_t domain, std::uint64_t key,
-                            std::uint32_t value) {
-  if (size_ == 0) return PutInLeaf(AddLeaf(0, 0, domain, first_leaf_capacity_), key, value);
-  Place place;
-  if (position == size_) {
-    const std::int32_t group = static_cast<std::int32_t>(groups_.size()) - 1;
-    const std::int32_t leaf = groups_.back()->count - 1;
-    place = Place{group, leaf, groups_.back()->leaves[leaf].size};
-  } else {
-    place = Locate(position);
-  }
-  if (DomainAt(place) != domain) {
-    // Between two domains: the end of the leaf before when that one has this domain,
-    // otherwise a leaf of its own.
-    if (place.offset == 0) {
-      Place before{place.group, place.leaf - 1, 0};
-      if (before.leaf < 0 && before.group > 0) {
-        --before.group;
-        before.leaf = groups_[Index(before.group)]->count - 1;
-      }
-      if (before.leaf < 0 || DomainAt(before) != domain) {
-        return PutInLeaf(AddLeaf(place.group, place.leaf, domain, first_leaf_capacity_), key,
-                         value);
-      }
-      place = Place{before.group, before.leaf, LeafSize(before)};
-    } else if (place.offset == LeafSize(place)) {
-      return PutInLeaf(AddLeaf(place.group, place.leaf + 1, domain, first_leaf_capacity_), key,
-                       value);
-    } else {
-      // Inside a leaf of another domain, which a caller that keeps the domains in order
-      // never asks for; the sequence stays sound all the same.
-      const Place rest = SplitLeaf(place);
-      return PutInLeaf(AddLeaf(rest.group, rest.leaf, domain, first_leaf_capacity_), key, value);
-    }
-  }
-  InsertInLeaf(place, key, value);
 }
 
 NodeSequence::Place NodeSequence::AddLeaf(std::int32_t group, std::int32_t leaf,
@@ -240,7 +169,6 @@ NodeSequence::Place NodeSequence::AddLeaf(std::int32_t group, std::int32_t leaf,
     groups_.emplace_back(first);
     group_first_keys_.push_back(0);
     group_domains_.push_back(domain);
-    tree_valid_ = false;
   }
   if (groups_[Index(group)]->count == group_capacity_) {
     SplitGroup(group);
@@ -254,10 +182,8 @@ NodeSequence::Place NodeSequence::AddLeaf(std::int32_t group, std::int32_t leaf,
   const std::size_t moved = Index(target.count - leaf);
   std::memmove(target.starts + leaf + 1, target.starts + leaf, moved * sizeof(LeafStart));
   std::memmove(target.leaves + leaf + 1, target.leaves + leaf, moved * sizeof(Leaf));
-  std::memmove(target.sizes + leaf + 1, target.sizes + leaf, moved);
   target.starts[leaf] = LeafStart{0, MakeBlock(capacity)};
   target.leaves[leaf] = Leaf{0, 0, capacity, domain};
-  target.sizes[leaf] = 0;
   ++target.count;
   return Place{group, leaf, 0};
 }
@@ -270,19 +196,14 @@ void NodeSequence::SplitGroup(std::int32_t group) {
   const std::int32_t moved = old.count - half;
   std::memcpy(fresh->starts, old.starts + half, Index(moved) * sizeof(LeafStart));
   std::memcpy(fresh->leaves, old.leaves + half, Index(moved) * sizeof(Leaf));
-  std::memcpy(fresh->sizes, old.sizes + half, Index(moved));
-  for (std::int32_t i = 0; i < moved; ++i)
-    fresh->total += fresh->leaves[i].size;
   fresh->count = moved;
   old.count = half;
-  old.total -= fresh->total;
   old.mixed_domains = old.leaves[0].domain != old.leaves[half - 1].domain;
   fresh->mixed_domains = fresh->leaves[0].domain != fresh->leaves[moved - 1].domain;
   const std::ptrdiff_t at = group + 1;
   groups_.emplace(groups_.begin() + at, fresh);
   group_first_keys_.insert(group_first_keys_.begin() + at, fresh->starts[0].first_key);
   group_domains_.insert(group_domains_.begin() + at, fresh->leaves[0].domain);
-  tree_valid_ = false;
 }
 
 NodeSequence::Place NodeSequence::SplitLeaf(const Place& place) {
@@ -295,8 +216,8 @@ NodeSequence::Place NodeSequence::SplitLeaf(const Place& place) {
               count * sizeof(std::uint64_t));
   std::memcpy(Values(group, fresh.leaf), Values(group, fresh.leaf - 1) + place.offset,
               count * sizeof(std::uint32_t));
-  SetSize(group, fresh.leaf, static_cast<std::int32_t>(count));
-  SetSize(group, fresh.leaf - 1, place.offset);
+  group.leaves[fresh.leaf].size = static_cast<std::int32_t>(count);
+  group.leaves[fresh.leaf - 1].size = place.offset;
   UpdateFences(fresh.group, fresh.leaf, 0);
   return fresh;
 }
@@ -356,15 +277,10 @@ void NodeSequence::PutInLeaf(const Place& place, std::uint64_t key, std::uint32_
   std::memmove(values + 1, values, moved * sizeof(std::uint32_t));
   *keys = key;
   *values = value;
-  SetSize(group, place.leaf, leaf.size + 1);
-  ++group.total;
+  ++leaf.size;
   ++size_;
   UpdateFences(place.group, place.leaf, place.offset);
   if (place.leaf == 0 && place.offset == 0) UpdateTop(place.group);
-  if (tree_valid_) {
-    for (std::size_t i = Index(place.group) + 1; i < tree_.size(); i += i & (~i + 1))
-      ++tree_[i];
-  }
 }
 
 void NodeSequence::UpdateFences(std::int32_t group, std::int32_t leaf, std::int32_t from_offset) {
@@ -380,25 +296,10 @@ void NodeSequence::UpdateTop(std::int32_t group) {
   group_domains_[Index(group)] = groups_[Index(group)]->leaves[0].domain;
 }
 
-void NodeSequence::RebuildTree() const {
-  const std::size_t group_count = groups_.size();
-  tree_.assign(group_count + 1, 0);
-  for (std::size_t i = 1; i <= group_count; ++i) {
-    tree_[i] += groups_[i - 1]->total;
-    const std::size_t parent = i + (i & (~i + 1));
-    if (parent <= group_count) tree_[parent] += tree_[i];
-  }
-  tree_step_ = 1;
-  while (Index(tree_step_) * 2 <= group_count)
-    tree_step_ *= 2;
-  tree_valid_ = true;
-}
-
 std::size_t NodeSequence::BytesReserved() const {
   std::size_t bytes = groups_.capacity() * sizeof(groups_[0]) +
                       group_first_keys_.capacity() * sizeof(std::uint64_t) +
-                      group_domains_.capacity() * sizeof(std::uint32_t) +
-                      tree_.capacity() * sizeof(std::int32_t);
+                      group_domains_.capacity() * sizeof(std::uint32_t);
   for (const std::unique_ptr<Group>& group : groups_) {
     bytes += sizeof(Group);
     for (std::int32_t leaf = 0; leaf < group->count; ++leaf) {

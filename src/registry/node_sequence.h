@@ -1,12 +1,8 @@
 // NodeSequence: the registry's order. For every entry it holds the entry's index in the
-// entry store and its OrderKey, in leaves that each belong to one domain; leaves sit in
+// entry store and its NodeKey, in leaves that each belong to one domain; leaves sit in
 // groups, groups in one top list. An insertion moves at most one leaf's entries (and,
-// now and then, one group's leaves), never the whole sequence.
-//
-// Two ways in: by key (the caller knows the keys to be in order: a search through the
-// groups' and leaves' first keys, then a few keys of one leaf), and by position (the k-th
-// entry, through a Fenwick tree over the group sizes, for a search that must probe exact
-// positions).
+// now and then, one group's leaves), never the whole sequence. A search goes through the
+// groups' and leaves' first keys, then reads a few keys of one leaf.
 #ifndef VANTROPE_REGISTRY_NODE_SEQUENCE_H_
 #define VANTROPE_REGISTRY_NODE_SEQUENCE_H_
 
@@ -21,7 +17,6 @@ class NodeSequence {
  public:
   static constexpr std::int32_t kLeafCapacity = 64;
   static constexpr std::int32_t kGroupCapacity = 128;
-  static_assert(kLeafCapacity <= 255, "a leaf's size fits in a byte");
 
   // An entry's place: group, leaf within the group, offset within the leaf.
   struct Place {
@@ -55,25 +50,12 @@ class NodeSequence {
 
   std::int32_t Size() const { return size_; }
 
-  // Search by key. Only valid while the sequence is sorted by (domain, key), with domains
-  // ordered as order says, and all keys of the searched domain distinct. domain may be
-  // one the sequence does not hold.
+  // The sequence is sorted by (domain, key), with domains ordered as order says, and the
+  // keys of a domain are distinct. domain may be one the sequence does not hold.
   KeyedPlace FindByKey(std::uint32_t domain, std::uint64_t key, const DomainOrder& order) const;
   // Inserts at the place FindByKey gave (when it found nothing).
   void InsertByKey(const KeyedPlace& where, std::uint32_t domain, std::uint64_t key,
                    std::uint32_t value);
-
-  // The place of 0 <= position < Size(), and what is there.
-  Place Locate(std::int32_t position) const;
-  std::int32_t LeafSize(const Place& place) const;
-  std::uint32_t DomainAt(const Place& place) const;
-  std::uint64_t KeyAt(const Place& place) const;
-  std::uint32_t ValueAt(const Place& place) const;
-
-  // Inserts an entry so that it stands at 0 <= position <= Size(). The entries before that
-  // position must belong to domains sorting no later, those after it to no earlier ones.
-  void InsertAt(std::int32_t position, std::uint32_t domain, std::uint64_t key,
-                std::uint32_t value);
 
   // Calls action(domain, value) for every entry from position 0 upwards.
   template <typename Action>
@@ -113,10 +95,7 @@ class NodeSequence {
   struct Group {
     ~Group();
     std::int32_t count = 0;      // leaves
-    std::int32_t total = 0;      // entries
     bool mixed_domains = false;  // false while every leaf has the first leaf's domain
-    // The leaves' sizes once more, packed, so that a lookup by position reads few lines.
-    std::uint8_t sizes[kGroupCapacity];
     alignas(64) LeafStart starts[kGroupCapacity];  // four to a cache line
     Leaf leaves[kGroupCapacity];
   };
@@ -127,13 +106,10 @@ class NodeSequence {
     return static_cast<std::uint32_t*>(
         static_cast<void*>(group.starts[leaf].keys + group.leaves[leaf].capacity));
   }
-  static void SetSize(Group& group, std::int32_t leaf, std::int32_t size) {
-    group.leaves[leaf].size = size;
-    group.sizes[leaf] = static_cast<std::uint8_t>(size);
-  }
 
   // The block of a leaf with room for capacity entries.
   static std::uint64_t* MakeBlock(std::int32_t capacity);
+  std::uint32_t DomainAt(const Place& place) const;
   bool HeldNotAbove(std::uint32_t held_domain, std::uint64_t held_key, std::uint32_t domain,
                     std::uint64_t key, const DomainOrder& order) const;
 
@@ -149,7 +125,6 @@ class NodeSequence {
   void PutInLeaf(const Place& place, std::uint64_t key, std::uint32_t value);
   void UpdateFences(std::int32_t group, std::int32_t leaf, std::int32_t from_offset);
   void UpdateTop(std::int32_t group);
-  void RebuildTree() const;
 
   const std::int32_t leaf_capacity_;
   const std::int32_t group_capacity_;
@@ -161,12 +136,6 @@ class NodeSequence {
   // The first key and domain of each group, for the first steps of a search by key.
   std::vector<std::uint64_t> group_first_keys_;
   std::vector<std::uint32_t> group_domains_;
-
-  // The Fenwick tree over the group totals (1-based), rebuilt when a lookup by position
-  // finds it out of date: searches by key never need it.
-  mutable std::vector<std::int32_t> tree_;
-  mutable bool tree_valid_ = false;
-  mutable std::int32_t tree_step_ = 0;  // the highest power of two not above the group count
 };
 
 }  // namespace vantrope
