@@ -1,7 +1,8 @@
 // Fuzz target: the input as a configuration file for ReadConfiguration. A file that can
 // be read is always accepted; no value holds a line break, a SUB or a "#"; one-word values
 // hold no blank and the others neither begin nor end with one; NODELISTPATH ends in the
-// separator; the console shows nothing but unknown-keyword lines.
+// separator; the console shows nothing but unknown-keyword lines and a warning for each
+// default zone that is neither empty nor an address number.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,10 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
     RequireValue(settings.NODELISTPATH.View(), false);
   }
+  std::vector<std::string> zone_warnings;
   for (const vantrope::SourceEntry& entry : configuration.sources) {
     RequireValue(entry.FileName.View(), true);
     RequireValue(entry.Domain.View(), entry.IsNodelist());
-    if (entry.IsNodelist()) RequireValue(entry.DefaultZone->View(), false);
+    if (!entry.IsNodelist()) continue;
+    const std::string_view zone = entry.DefaultZone->View();
+    RequireValue(zone, false);
+    if (!zone.empty() && vantrope::fuzz::PlainAddressNumber(zone).empty()) {
+      zone_warnings.push_back(
+          ("? default zone is not a number: \"" + std::string(zone) + "\"").substr(0, 255));
+    }
   }
   for (const vantrope::Str255& pattern : configuration.excludes)
     RequireValue(pattern.View(), false);
@@ -67,7 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(vantrope::fuzz::SplitNodeFile(console_text, &lines),
           "the console is made of CR LF ended lines", console_text);
   constexpr std::string_view kUnknown = "? unknown configuration keyword: ";
+  constexpr std::string_view kZone = "? default zone is not a number: ";
+  std::size_t zone_warning = 0;
   for (const std::string& line : lines) {
+    if (std::string_view(line).substr(0, kZone.size()) == kZone) {
+      Require(zone_warning < zone_warnings.size() && line == zone_warnings[zone_warning++],
+              "each default zone that is no number draws its warning, in order", line);
+      continue;
+    }
     Require(line.size() <= 255 && line.size() > kUnknown.size() &&
                 std::string_view(line).substr(0, kUnknown.size()) == kUnknown,
             "the console shows only unknown keywords", line);
@@ -75,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : keyword)
       Require(c != ' ' && !(c >= 'a' && c <= 'z'), "an unknown keyword is shown upper-cased", line);
   }
+  Require(zone_warning == zone_warnings.size(), "no default zone warning is missing");
   return 0;
 }

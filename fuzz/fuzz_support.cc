@@ -79,6 +79,34 @@ bool HasBlankOrControlByte(std::string_view text) {
   return false;
 }
 
+std::string PlainAddressNumber(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return "";
+  const std::size_t first = text.find_first_not_of('0');
+  if (first == std::string_view::npos) return "0";
+  const std::string digits(text.substr(first));
+  if (digits.size() > 5 || std::stoul(digits) > 65535) return "";
+  return digits;
+}
+
+bool IsPlainAddress(std::string_view address) {
+  // Cut at every separator, each separator kept with the part after it.
+  std::vector<std::string> parts(1);
+  std::string separators;
+  for (char c : address) {
+    if (c == ':' || c == '/' || c == '.') {
+      separators += c;
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  if (separators != ":/" && separators != ":/.") return false;
+  for (const std::string& part : parts) {
+    if (part.empty() || PlainAddressNumber(part) != part) return false;
+  }
+  return separators == ":/" || parts.back() != "0";
+}
+
 std::vector<std::string> ReferenceLines(std::string_view input) {
   constexpr char kCr = 13, kLf = 10, kSub = 26;
   std::vector<std::string> lines;

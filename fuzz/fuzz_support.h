@@ -23,6 +23,14 @@ std::string ReadWholeFile(const std::string& path);
 // True when text holds a byte below 33 or the byte 127.
 bool HasBlankOrControlByte(std::string_view text);
 
+// text as an address number in plain decimal (digits only, at most 65535, no leading
+// zeros), or empty when text is not one.
+std::string PlainAddressNumber(std::string_view text);
+
+// True when address is zone ":" net "/" node, with "." point for a point, every part an
+// address number in plain form and a point not 0.
+bool IsPlainAddress(std::string_view address);
+
 // The lines of a list as the line rule gives them: a line ends at LF, CR LF or a lone CR,
 // is cut at 255 bytes (the rest skipped with its line break), and SUB ends the input.
 std::vector<std::string> ReferenceLines(std::string_view input);

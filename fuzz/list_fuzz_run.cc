@@ -18,7 +18,7 @@ namespace {
 // Settings texts are the user's own and free of blanks and control bytes here, except for
 // the FORMATs that hold blanks on purpose (those lines are checked field by field).
 const char* const kDomains[] = {"fidonet", "FidoNet", "", "%hostname%", "fsx.net"};
-const char* const kDefaultZones[] = {"2", "", "1", "65535", "0x10", "zone"};
+const char* const kDefaultZones[] = {"2", "", "1", "65535", "0x10", "zone", "0052", "65536"};
 const char* const kFormats[] = {
     "node %address%@%domain% %hostname% -",
     "%address%|%domain%|%hostname%",
@@ -89,51 +89,53 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string Cut255(std::string text) {
-  if (text.size() > 255) text.resize(255);
-  return text;
-}
-
 struct Offer {
   std::string address;
   Str255 host;
 };
 
-// The nodelist rules, written out plainly.
+// The nodelist rules, written out plainly. A zone or net that is no address number is
+// held as empty text, and no node is offered while either is empty.
 std::vector<Offer> ReferenceNodelist(const std::vector<std::string>& lines,
                                      const std::string& default_zone,
                                      const HostExtractor& extractor, const Settings& settings) {
   std::vector<Offer> offers;
-  std::string zone = default_zone.empty() ? "0" : default_zone;
+  std::string zone = default_zone.empty() ? "0" : PlainAddressNumber(default_zone);
   std::string net = zone;
-  bool zone_unsafe = false;
-  bool net_unsafe = false;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == ';') continue;
     const std::string head = Upper(line.substr(0, 4));
     if (head == "HOLD" || head == "DOWN") continue;
-    std::string node;
+    std::string node = "0";
     if (head == "ZONE") {
-      zone = net = FieldOne(line);
-      zone_unsafe = net_unsafe = HasBlankOrControlByte(zone);
-      node = "0";
+      zone = net = PlainAddressNumber(FieldOne(line));
     } else if (head == "REGI" || head == "HOST") {
-      net = FieldOne(line);
-      net_unsafe = HasBlankOrControlByte(net);
-      node = "0";
+      net = PlainAddressNumber(FieldOne(line));
     } else {
-      node = FieldOne(line);
-      if (HasBlankOrControlByte(node)) continue;
+      node = PlainAddressNumber(FieldOne(line));
     }
-    if (zone_unsafe || net_unsafe) continue;
+    if (zone.empty() || net.empty() || node.empty()) continue;
     Str255 host;
     if (!extractor.Extract(Str255::FromView(line), settings.ADDRESSINSYSTEM, settings.USEASTERISKS,
                            &host)) {
       continue;
     }
-    offers.push_back({Cut255(zone + ":" + net + "/" + node), host});
+    offers.push_back({zone + ":" + net + "/" + node, host});
   }
   return offers;
+}
+
+// A Boss line's field 1 as zone ":" net "/" node in plain form, or empty when it is not
+// exactly three address numbers with those separators.
+std::string PlainBoss(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const std::size_t slash = text.find('/');
+  if (colon == std::string::npos || slash == std::string::npos || slash < colon) return "";
+  const std::string zone = PlainAddressNumber(text.substr(0, colon));
+  const std::string net = PlainAddressNumber(text.substr(colon + 1, slash - colon - 1));
+  const std::string node = PlainAddressNumber(text.substr(slash + 1));
+  if (zone.empty() || net.empty() || node.empty()) return "";
+  return zone + ":" + net + "/" + node;
 }
 
 // The pointlist rules, written out plainly.
@@ -141,22 +143,20 @@ std::vector<Offer> ReferencePointlist(const std::vector<std::string>& lines,
                                       const HostExtractor& extractor, const Settings& settings) {
   std::vector<Offer> offers;
   std::string boss;
-  bool boss_unsafe = false;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == ';') continue;
     if (line.substr(0, 4) == "Boss") {
-      boss = FieldOne(line);
-      boss_unsafe = HasBlankOrControlByte(boss);
+      boss = PlainBoss(FieldOne(line));
       continue;
     }
-    const std::string point = FieldOne(line);
-    if (boss_unsafe || HasBlankOrControlByte(point)) continue;
+    const std::string point = PlainAddressNumber(FieldOne(line));
+    if (boss.empty() || point.empty() || point == "0") continue;
     Str255 host;
     if (!extractor.Extract(Str255::FromView(line), settings.ADDRESSINSYSTEMPNT,
                            settings.USEASTERISKSPNT, &host)) {
       continue;
     }
-    offers.push_back({Cut255(boss + "." + point), host});
+    offers.push_back({boss + "." + point, host});
   }
   return offers;
 }
@@ -239,8 +239,8 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   const bool asterisk_allowed = nodelist ? settings.USEASTERISKS : settings.USEASTERISKSPNT;
   registry.Walk([&](const NodeEntry& entry) {
     Require(entry.Domain.View() == run.domain.View(), "every node carries its list's domain");
-    Require(!HasBlankOrControlByte(entry.Address.View()),
-            "no blank or control byte from a list reaches an address", entry.Address.View());
+    Require(IsPlainAddress(entry.Address.View()),
+            "every address is made of address numbers in plain form", entry.Address.View());
     RequireSafeHost(entry.Hostname.View(), asterisk_allowed);
   });
   Require(registry.EntryCount() + registry.Totals().excluded_nodes <= registry.Totals().total_nodes,

@@ -1,8 +1,8 @@
 // One fuzz run of a list reader: the input's first bytes choose the settings, the domain,
 // the default zone, the FORMAT, an exclusion pattern and whether the list starts just
 // before a buffer boundary; the rest is the list file. The reader and the node file writer
-// run on it, and the run aborts when a property breaks: the node file holds only safe
-// address and host texts in lines of at most 255 bytes, the console shows exactly the
+// run on it, and the run aborts when a property breaks: the node file holds only plain
+// addresses and safe host texts in lines of at most 255 bytes, the console shows exactly the
 // progress line, and the offers match those of a plain reference reader.
 #ifndef VANTROPE_FUZZ_LIST_FUZZ_RUN_H_
 #define VANTROPE_FUZZ_LIST_FUZZ_RUN_H_

@@ -1,10 +1,9 @@
 // Fuzz target: exclusion patterns, then a sequence of offers (single ones, and runs of
 // thousands of nodes or points of one net in ascending, descending or scattered order) for
-// the NodeRegistry. A plain model (a vector kept in CompareNodes order) says what the
-// registry must hold. While no address part holds a number in one address of a domain and
-// a text that is no number in another, the order is consistent and the registry must equal
-// the model; after that, each offer must still add at most one entry, drop only an offer
-// equal to a held entry, and the counters must add up.
+// the NodeRegistry. A plain model (a set kept in CompareNodes order) says what the registry
+// must hold: every offer in the form the list readers make (plain address numbers) that is
+// not excluded and not equal to one held, and nothing in any other form. The counters must
+// add up.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -12,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,15 +78,20 @@ bool Same(const Offer& a, const Offer& b) {
 
 const char* const kDomains[] = {"fidonet", "FidoNet", "", "fsxnet"};
 
-// One address part: mostly small numbers, written in the ways ParseInteger reads alike,
-// numbers around the edges of 16 and 32 bits, sometimes no number at all.
+// One address part: mostly plain numbers, small ones and those at the 16-bit edge, now and
+// then one written in a way ParseInteger reads alike, one around the edge of 32 bits, or no
+// number at all, none of which the registry holds.
 std::string TakePart(FuzzedDataProvider& input) {
   const std::uint8_t form = input.ConsumeIntegral<std::uint8_t>();
+  if (form < 128) {
+    static const char* const kPlain[] = {"0", "1", "65534", "65535"};
+    return (form & 64) ? kPlain[form & 3] : std::to_string(form & 63);
+  }
   static const char* const kLarge[] = {
       "65533", "65534",      "65535",      "65536",       "$FFFF",     "0065534",    "-1",
       "-0",    "2147483647", "2147483648", "-2147483648", "$FFFFFFFF", "4294967295", "-65534"};
   const std::string number = std::to_string(form & 15);
-  switch (form >> 4) {
+  switch ((form >> 4) & 7) {
     case 0:
       return "0" + number;
     case 1:
@@ -98,16 +101,13 @@ std::string TakePart(FuzzedDataProvider& input) {
     case 3:
       return "$" + std::string(1, "0123456789ABCDEF"[form & 15]);
     case 4:
+      return kLarge[form % 14];
     case 5:
-      return kLarge[(form & 31) % 14];
-    case 6:
       return number + "a";
-    case 7:
+    case 6:
       return "";
-    case 8:
-      return input.ConsumeRandomLengthString(30);
     default:
-      return number;
+      return input.ConsumeRandomLengthString(30);
   }
 }
 
@@ -172,36 +172,23 @@ class RegistryRun {
     }
     Require(registry_.Totals().excluded_nodes == excluded_,
             "only excluded offers are counted as such", offer.address.View());
-    NoteKinds(offer);
 
     const std::int32_t added = registry_.EntryCount() - count_before;
-    if (consistent_) {
-      store_.push_back(offer);
-      const auto [place, inserted] = model_.insert(store_.size() - 1);
-      if (!inserted) store_.pop_back();
-      const bool found = !inserted;
-      if (single) CheckModelCompare(offer, place);
-      Require(added == (found ? 0 : 1), "an offer is held unless an equal node is held",
-              offer.address.View());
-      if (single && model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
-    } else {
-      Require(added == 0 || added == 1, "an offer adds at most one entry", offer.address.View());
-      if (!single || static_cast<std::size_t>(registry_.EntryCount()) > kCompareEveryOfferUpTo) {
-        return;
-      }
-      bool met_equal = false;
-      bool holds_offer = false;
-      for (const Offer& entry : HeldEntries()) {
-        met_equal |= CompareNodes(entry.domain, entry.address, offer.domain, offer.address) == 0;
-        holds_offer |= Same(entry, offer);
-      }
-      Require(added == 1 ? holds_offer : met_equal,
-              "an offer is either held or dropped for an equal entry", offer.address.View());
+    if (!vantrope::fuzz::IsPlainAddress(offer.address.View())) {
+      Require(added == 0, "an address in another form is not held", offer.address.View());
+      return;
     }
+    store_.push_back(offer);
+    const auto [place, inserted] = model_.insert(store_.size() - 1);
+    if (!inserted) store_.pop_back();
+    const bool found = !inserted;
+    if (single) CheckModelCompare(offer, place);
+    Require(added == (found ? 0 : 1), "an offer is held unless an equal node is held",
+            offer.address.View());
+    if (single && model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
   }
 
   void CompareWithModel() {
-    if (!consistent_) return;
     const std::vector<Offer> held = HeldEntries();
     bool equal = held.size() == model_.size();
     auto next = model_.begin();
@@ -233,18 +220,6 @@ class RegistryRun {
     if (std::next(place) != model_.end()) check(*std::next(place));
   }
 
-  void NoteKinds(const Offer& offer) {
-    std::array<bool, 8>& seen = kinds_by_domain_[offer.domain.ToString()];
-    for (int i = 0; i < 4; ++i) {
-      const Part& part = offer.parts[i];
-      if (part.number) seen[2 * i] = true;
-      if (!part.number && !part.text.empty()) seen[2 * i + 1] = true;
-      // An empty part sorts before every other and numbers sort among themselves: only a
-      // number and a text that is no number in one part can break the order.
-      if (seen[2 * i] && seen[2 * i + 1]) consistent_ = false;
-    }
-  }
-
   std::vector<Offer> HeldEntries() const {
     std::vector<Offer> entries;
     registry_.Walk([&](const vantrope::NodeEntry& entry) {
@@ -264,9 +239,6 @@ class RegistryRun {
   };
   std::deque<Offer> store_;  // every offer the model holds, in the order taken
   std::set<std::size_t, ModelLess> model_{ModelLess{&store_}};  // in CompareNodes order
-  // Per domain, per part: a number seen (even index), a text that is no number seen (odd).
-  std::map<std::string, std::array<bool, 8>> kinds_by_domain_;
-  bool consistent_ = true;
   std::int32_t offers_ = 0;
   std::int32_t excluded_ = 0;
 };
@@ -282,7 +254,8 @@ void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
   const std::string net = std::to_string(1 + (order >> 2) % 4) + ":" +
                           std::to_string(input.ConsumeIntegral<std::uint8_t>()) + "/";
   const bool points = order & 64;
-  const int first = (order & 128) ? 65536 - count / 2 : 0;  // across the 16-bit edge
+  // Across the 16-bit edge, where the numbers above it are not held; and point 0, the node.
+  const int first = (order & 128) ? 65536 - count / 2 : 0;
   for (int i = 0; i < count; ++i) {
     int number = i;
     if (order & 16) number = count - 1 - i;
