@@ -4,12 +4,14 @@
 The program runs on the six real lists together (domains fidonet, fsxnet and tqwnet), once
 with a sysop's usual switches and once with the asterisk switches as well, and once on a
 small list holding the host forms the real lists lack (bracketed IPv6, ports, "*", hosts
-from phone and IP flags). Each node file is included, with the template
+from phone and IP flags), and once on a hostile list: address parts that are no plain
+numbers, which binkd cannot parse, and forms binkd reads as another node (leading zeros,
+2^32 + 1, point 0) mixed with the valid nodes they would alias. Each node file is included, with the template
 "node %address%@%domain% %hostname% -", in a minimal binkd configuration in a temporary
 folder, and binkd parses it with -d: it prints the configuration back and exits, without
 calling anyone or listening. binkd stops with status 1 at the first line it cannot parse,
 so the whole file must pass, and its dump must list every node with the host vantrope
-wrote. binkd runs in an empty network namespace where one can be made.
+wrote, each address once. binkd runs in an empty network namespace where one can be made.
 
 usage: binkd_accepts_node_file.py --program PATH [--real-data DIR] [--binkd PATH]
                                    [--emulator CMD]
@@ -31,7 +33,7 @@ DEFAULT_REAL_DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)),
 REAL_LISTS = ("nodelist", "nodelist.002", "FSXNET.220", "tqwnet.233", "net5020.ndl",
               "pnt5020.ndl")
 TEMPLATE = "node %address%@%domain% %hostname% -"
-DOMAINS = {"fidonet": "2", "fsxnet": "21", "tqwnet": "1337", "formnet": "99"}
+DOMAINS = {"fidonet": "2", "fsxnet": "21", "tqwnet": "1337", "formnet": "99", "hnet": "7"}
 SYSOP = ["ADDRESSINPHONE", "ADDRESSINIPFLAG", "ADDRESSINSYSTEM", "ADDRESSINSYSTEMPNT"]
 ASTERISKS = ["USEASTERISKS", "USEASTERISKSPNT"]
 REAL_SOURCES = ["NODELIST nodelist fidonet 1",
@@ -70,6 +72,55 @@ FORMS_POINTLIST = ("Boss,99:99/1\r\n"
                    + node_line("1", "Point_IPv6", "IBN:[2001:db8::3]:24555", keyword="Point")
                    + node_line("2", "Point_No_Host", "IBN", keyword="Point"))
 FORMS_SOURCES = ["NODELIST forms.lst formnet 99", "POINTLIST formpts.lst formnet"]
+
+# Every line with "alias" or "odd" in its host must be passed over: the odd ones would make
+# binkd refuse the whole configuration, the aliases would give a valid node another host.
+HOSTILE_NODELIST = "".join([
+    node_line("7", "Zone", "CM", keyword="Zone"),
+    node_line("250", "Net", "CM", keyword="Host"),
+    node_line("1", "One", "IBN:one.example.org"),
+    node_line("0001", "Zeros", "IBN:alias-zeros.example.org"),
+    node_line("4294967297", "Wrap", "IBN:alias-wrap.example.org"),
+    node_line("1.0", "Point_Zero", "IBN:alias-point-zero.example.org"),
+    node_line("65537", "Past_16_Bits", "IBN:alias-16.example.org"),
+    *(node_line(number, "Odd", "IBN:odd.example.org")
+      for number in ("+1", "-1", "$1", "0x1", "1a", "", "abc", " 1", "1/1", "1:1")),
+    node_line("2", "Two", "IBN:two.example.org"),
+    node_line("abc", "Odd_Net", "IBN:odd-net.example.org", keyword="Host"),
+    node_line("1", "Odd_Net_Node", "IBN:alias-odd-net.example.org"),
+    node_line("0250", "Net_Again", "CM", keyword="Host"),
+    node_line("2", "Two_Again", "IBN:alias-two.example.org"),
+    node_line("3", "Three", "IBN:three.example.org"),
+    node_line("+7", "Odd_Zone", "CM", keyword="Zone"),
+    node_line("250", "Net", "CM", keyword="Host"),
+    node_line("4", "Odd_Zone_Node", "IBN:odd-zone.example.org"),
+    node_line("07", "Zone_Again", "CM", keyword="Zone"),
+    node_line("250", "Net", "CM", keyword="Host"),
+    node_line("5", "Five", "IBN:five.example.org"),
+])
+HOSTILE_POINTLIST = "".join([
+    "Boss,7:250/1\r\n",
+    node_line("1", "Point_One", "IBN:point1.example.org", keyword="Point"),
+    node_line("0", "Point_Zero", "IBN:alias-boss.example.org", keyword="Point"),
+    node_line("01", "Point_Zeros", "IBN:alias-point1.example.org", keyword="Point"),
+    node_line("65536", "Point_Past_16_Bits", "IBN:alias-p16.example.org", keyword="Point"),
+    node_line("1.5", "Odd_Point", "IBN:odd-point.example.org", keyword="Point"),
+    "Boss,7:250/1.0\r\n",
+    node_line("2", "Boss_Point_Zero", "IBN:alias-b0.example.org", keyword="Point"),
+    "Boss,250/1\r\n",
+    node_line("3", "Boss_No_Zone", "IBN:odd-boss.example.org", keyword="Point"),
+    "Boss,007:0250/0001\r\n",
+    node_line("2", "Point_Two", "IBN:point2.example.org", keyword="Point"),
+])
+HOSTILE_SOURCES = ["NODELIST hostile.lst hnet 7", "POINTLIST hostpts.lst hnet"]
+HOSTILE_NODE_FILE = [f"node {address}@hnet {host} -" for address, host in [
+    ("7:250/1", "one.example.org"),
+    ("7:250/1.1", "point1.example.org"),
+    ("7:250/1.2", "point2.example.org"),
+    ("7:250/2", "two.example.org"),
+    ("7:250/3", "three.example.org"),
+    ("7:250/5", "five.example.org"),
+]]
 FORMS_NODE_FILE = [f"node {address}@formnet {host} -" for address, host in [
     ("99:99/0", "zone.example.org"),
     ("99:99/1", "[2001:db8::1]:24554"),
@@ -158,7 +209,8 @@ def write_binkd_config(folder):
         outbound = os.path.join(folder, "outbound", domain)
         os.makedirs(outbound, exist_ok=True)
         lines.append(f"domain {domain} {outbound} {zone}")
-    lines += ["address 2:5020/9999@fidonet 21:1/9999@fsxnet 1337:1/9999@tqwnet 99:99/9999@formnet",
+    lines += ["address 2:5020/9999@fidonet 21:1/9999@fsxnet 1337:1/9999@tqwnet 99:99/9999@formnet"
+              " 7:7/9999@hnet",
               'sysname "vantrope test"',
               'sysop "vantrope test"',
               'location "nowhere"',
@@ -214,6 +266,13 @@ def check_with_binkd(binkd, prefix, folder, lines):
 
     expected = collections.Counter((address[:DUMP_ADDRESS_WIDTH], host) for address, host in nodes)
     dumped = collections.Counter(dumped_nodes(sections["node"]))
+    # binkd keeps one node per address, so a second line for an address it reads alike
+    # would leave one dumped node short; addresses longer than the column are cut alike.
+    twice = [address for address, count in
+             collections.Counter(address for address, _ in dumped.elements()).items()
+             if count > 1 and len(address) < DUMP_ADDRESS_WIDTH]
+    if twice:
+        raise Fault(f"addresses twice in binkd's dump: {twice[:10]}")
     if dumped != expected:
         missing = list((expected - dumped).elements())[:10]
         extra = list((dumped - expected).elements())[:10]
@@ -250,7 +309,8 @@ def main():
 
     runs = [("real lists, usual switches", SYSOP, REAL_SOURCES, None),
             ("real lists, with asterisks", SYSOP + ASTERISKS, REAL_SOURCES, None),
-            ("host forms", SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE)]
+            ("host forms", SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE),
+            ("hostile addresses", SYSOP, HOSTILE_SOURCES, HOSTILE_NODE_FILE)]
     failed = False
     for name, settings, sources, expected_lines in runs:
         folder = tempfile.mkdtemp(prefix="vantrope-binkd-")
@@ -259,7 +319,9 @@ def main():
                 shutil.copyfile(os.path.join(options.real_data, list_name),
                                 os.path.join(folder, list_name))
             for file_name, text in (("forms.lst", FORMS_NODELIST),
-                                    ("formpts.lst", FORMS_POINTLIST)):
+                                    ("formpts.lst", FORMS_POINTLIST),
+                                    ("hostile.lst", HOSTILE_NODELIST),
+                                    ("hostpts.lst", HOSTILE_POINTLIST)):
                 with open(os.path.join(folder, file_name), "wb") as f:
                     f.write(text.encode("latin-1"))
             lines = run_vantrope(command, folder, settings, sources)
