@@ -101,7 +101,8 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
     if (prefix.Empty()) return false;
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    Str255 address = prefix;
+    Str255 address;  // appended to: only the prefix's bytes are copied, not the whole value
+    address.Append(prefix);
     address.AppendBytes(node_number.data(), node_number.size());
     context.registry.OfferNode(address, domain, host);
     return true;
@@ -128,7 +129,8 @@ void PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
     }
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    Str255 address = prefix;
+    Str255 address;  // appended to: only the prefix's bytes are copied, not the whole value
+    address.Append(prefix);
     address.AppendBytes(point_number.data(), point_number.size());
     context.registry.OfferNode(address, domain, host);
     return true;
