@@ -1,8 +1,9 @@
 // FakePlatform: a file system in memory for unit tests, put in place of the real one with
 // ScopedPlatformOverride. Names follow the POSIX rules ("/" between folders, the search of
 // posix_search.h); standard input and output are byte strings; files carry their
-// last-write time; and a test can make a file fail to open, or fail to read from a given
-// byte on. Only the tests link it.
+// last-write time; files are written in place, never replaced through a temporary file;
+// and a test can make a file fail to open, or fail to read from a given byte on. Only the
+// tests link it.
 #ifndef VANTROPE_PLATFORM_FAKE_PLATFORM_H_
 #define VANTROPE_PLATFORM_FAKE_PLATFORM_H_
 
@@ -43,6 +44,12 @@ class FakePlatform final : public Platform {
 
   bool OpenForReading(const Str255& name, FileHandle* handle) override;
   bool CreateForWriting(const Str255& name, FileHandle* handle) override;
+  // Every file is written in place: nothing here can stop part way.
+  Replacement BeginReplacement(const Str255& /*name*/, FileHandle* /*handle*/) override {
+    return Replacement::kInPlace;
+  }
+  bool CommitReplacement(FileHandle handle) override { return CloseFile(handle); }
+  void AbandonReplacement() override {}
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override;
   bool WriteBytes(FileHandle handle, const void* bytes, std::int64_t count) override;
   bool FileSize(FileHandle handle, std::uint64_t* size) override;

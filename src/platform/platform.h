@@ -1,8 +1,9 @@
 // The one interface between vantrope and the operating system: files with the program's
-// sharing rules, the standard streams, directory search with DOS timestamps, the running
-// executable's path and the directory separator. platform_posix.cc and platform_win32.cc
-// implement it for the system the program runs on; a test can put another implementation
-// (fake_platform.h) in its place. Nothing else in the program includes a system header.
+// sharing rules, files replaced whole, the standard streams, directory search with DOS
+// timestamps, the running executable's path and the directory separator.
+// platform_posix.cc and platform_win32.cc implement it for the system the program runs
+// on; a test can put another implementation (fake_platform.h) in its place. Nothing else
+// in the program includes a system header.
 #ifndef VANTROPE_PLATFORM_PLATFORM_H_
 #define VANTROPE_PLATFORM_PLATFORM_H_
 
@@ -29,6 +30,15 @@ struct DirectoryEntry {
 
 using DirectoryVisitor = std::function<void(const DirectoryEntry&)>;
 
+// How a file that is to be replaced whole is begun (Platform::BeginReplacement).
+enum class Replacement {
+  kTemporaryFile,  // the handle is open on the temporary file
+  kInPlace,        // write the file itself with CreateForWriting: standard output, a
+                   // device, a FIFO, or a folder where no temporary file can be made
+  kRefused,        // an existing file that may not be written, or no temporary file could
+                   // be created; nothing was created
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -41,6 +51,22 @@ class Platform {
   // Creates a file, or empties an existing one, for writing; an empty name gives standard
   // output. Fails for a directory, a missing directory or a place that may not be written.
   virtual bool CreateForWriting(const Str255& name, FileHandle* handle) = 0;
+
+  // Replacing a file whole: the bytes go to a new temporary file beside it (beside the
+  // file a symbolic link points to), created so that it never replaces another file and
+  // given the permission bits of the file it replaces, which CommitReplacement then
+  // flushes to the disk and renames over it. One replacement at a time per process; while
+  // it is under way, an interrupt, termination or hangup (on Windows a console control
+  // event) removes the temporary file before ending the process as it would have ended
+  // anyway. BeginReplacement allocates nothing from the heap.
+  virtual Replacement BeginReplacement(const Str255& name, FileHandle* handle) = 0;
+  // Flushes, closes and renames the temporary file over the file it replaces; false, with
+  // the temporary file removed and the old file as it was, when any step fails.
+  virtual bool CommitReplacement(FileHandle handle) = 0;
+  // Closes and removes the temporary file of a replacement under way, if any; the file it
+  // was to replace stays as it was. Allocates nothing, so that a run ending on a fatal
+  // error can call it.
+  virtual void AbandonReplacement() = 0;
 
   // Reads up to capacity bytes: the count read, 0 at the end, -1 on a read failure. It
   // may read fewer bytes than there are.

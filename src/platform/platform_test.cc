@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #ifdef _WIN32
@@ -91,6 +92,18 @@ class PlatformTest : public ::testing::Test {
     return entries;
   }
 
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream file(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  // The names of everything in the test folder.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
   Platform& system_ = SystemPlatform();
   fs::path folder_;
 };
@@ -168,6 +181,57 @@ TEST_F(PlatformTest, AFileBeingWrittenCannotBeOpened) {
   EXPECT_TRUE(system_.CloseFile(second));
   ASSERT_TRUE(system_.CreateForWriting(name, &handle));
   EXPECT_TRUE(system_.CloseFile(handle));
+}
+
+TEST_F(PlatformTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenCommitted) {
+  WriteFile("nodes.inc", "old");
+  const Str255 name = Str255::FromView(PathOf("nodes.inc"));
+  FileHandle temporary;
+  ASSERT_EQ(system_.BeginReplacement(name, &temporary), Replacement::kTemporaryFile);
+  ASSERT_TRUE(system_.WriteBytes(temporary, "new", 3));
+  EXPECT_EQ(ReadFile("nodes.inc"), "old");
+  EXPECT_EQ(Names().size(), 2u) << "the old file and the temporary file beside it";
+  ASSERT_TRUE(system_.CommitReplacement(temporary));
+  EXPECT_EQ(ReadFile("nodes.inc"), "new");
+  EXPECT_EQ(Names(), std::set<std::string>{"nodes.inc"});
+
+  // Abandoned, the temporary file goes and the old file stays.
+  ASSERT_EQ(system_.BeginReplacement(name, &temporary), Replacement::kTemporaryFile);
+  ASSERT_TRUE(system_.WriteBytes(temporary, "lost", 4));
+  system_.AbandonReplacement();
+  system_.AbandonReplacement();  // nothing left to abandon
+  EXPECT_EQ(ReadFile("nodes.inc"), "new");
+  EXPECT_EQ(Names(), std::set<std::string>{"nodes.inc"});
+
+  // A file that does not exist yet appears at the commit.
+  ASSERT_EQ(system_.BeginReplacement(Str255::FromView(PathOf("fresh.inc")), &temporary),
+            Replacement::kTemporaryFile);
+  EXPECT_FALSE(fs::exists(PathOf("fresh.inc")));
+  ASSERT_TRUE(system_.CommitReplacement(temporary));
+  EXPECT_EQ(ReadFile("fresh.inc"), "");
+  EXPECT_EQ(Names(), (std::set<std::string>{"fresh.inc", "nodes.inc"}));
+}
+
+TEST_F(PlatformTest, WhatIsNoFileOnADiskIsWrittenInPlace) {
+  fs::create_directory(PathOf("folder"));
+  const struct {
+    std::string name;
+    Replacement expected;
+  } rows[] = {
+      {"", Replacement::kInPlace},  // standard output
+      {kWindows ? "NUL" : "/dev/null", Replacement::kInPlace},
+      {PathOf("folder"), kWindows ? Replacement::kRefused : Replacement::kInPlace},
+      // Windows cannot tell a missing folder from a path too long for a temporary file.
+      {PathOf("missing") + static_cast<char>(system_.DirectorySeparator()) + "nodes.inc",
+       kWindows ? Replacement::kInPlace : Replacement::kRefused},
+      {PathOf("a") + std::string(1, '\0') + "b", Replacement::kInPlace},  // no file's name
+  };
+  for (const auto& row : rows) {
+    FileHandle handle;
+    EXPECT_EQ(system_.BeginReplacement(Str255::FromView(row.name), &handle), row.expected)
+        << row.name;
+  }
+  EXPECT_EQ(Names(), std::set<std::string>{"folder"}) << "nothing may be created";
 }
 
 TEST_F(PlatformTest, DirectoryPartEndsAtTheLastSeparator) {

@@ -1,5 +1,6 @@
 // Windows side of the platform interface: CreateFileA handles that let others read but
-// not write, FindFirstFileA for the directory search, GetModuleFileNameA for the
+// not write, a file replaced by MoveFileExA with a console control handler that removes
+// its temporary file, FindFirstFileA for the directory search, GetModuleFileNameA for the
 // executable's path. Names are handed to the ANSI calls as the bytes they are.
 #include "platform/windows_api.h"
 
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_timestamp.h"
 #include "platform/platform.h"
 #include "platform/system_path.h"
+#include "platform/temporary_name.h"
 #include "platform/win32_code_page.h"
 #include "text/text_utils.h"
 
@@ -107,6 +110,37 @@ bool FollowLink(const std::string& path, FILETIME* last_write) {
   return ok;
 }
 
+// The replacement under way, in static storage. A console control handler runs on a
+// thread of its own: the lock keeps it from removing the temporary file while it is
+// being committed, and the commit from using a handle the handler has closed.
+constexpr DWORD kPathRoom = 1024;
+char replacement_target[kPathRoom];     // the file replaced: the node file or a link's end
+char replacement_temporary[kPathRoom];  // the file written meanwhile
+HANDLE replacement_file = INVALID_HANDLE_VALUE;
+bool replacement_pending = false;
+SRWLOCK replacement_lock = SRWLOCK_INIT;
+
+// Closes and removes the temporary file of the replacement under way, if any.
+void RemoveTemporaryFile() {
+  AcquireSRWLockExclusive(&replacement_lock);
+  if (replacement_pending) {
+    CloseHandle(replacement_file);
+    DeleteFileA(replacement_temporary);
+    replacement_file = INVALID_HANDLE_VALUE;
+    replacement_pending = false;
+  }
+  ReleaseSRWLockExclusive(&replacement_lock);
+}
+
+// Ctrl+C, Ctrl+Break and closing the console remove the temporary file; the next handler,
+// in the end the system's own, then ends the process as it would have anyway.
+BOOL WINAPI RemoveTemporaryFileOnControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    RemoveTemporaryFile();
+  }
+  return FALSE;
+}
+
 class Win32Platform final : public Platform {
  public:
   bool OpenForReading(const Str255& name, FileHandle* handle) override {
@@ -124,6 +158,92 @@ class Win32Platform final : public Platform {
     }
     return Open(name, GENERIC_WRITE, CREATE_ALWAYS, handle);
   }
+
+  Replacement BeginReplacement(const Str255& name, FileHandle* handle) override {
+    if (name.Empty() || FindByte(0, name) != 0) return Replacement::kInPlace;
+    std::memcpy(replacement_target, name.Bytes(), static_cast<std::size_t>(name.Length()));
+    replacement_target[name.Length()] = 0;
+    // Opened for writing, without emptying it, an existing file shows whether it may be
+    // written (not read-only, no folder, nobody else writing it) and whether it is a file on
+    // a disk rather than a device.
+    const HANDLE old_file = CreateFileA(replacement_target, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old_file == INVALID_HANDLE_VALUE) {
+      // A missing file is made anew (where its folder is missing, that fails below).
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        return Replacement::kRefused;
+      }
+    } else {
+      const bool on_disk = GetFileType(old_file) == FILE_TYPE_DISK && !IsDirectory(old_file);
+      if (on_disk) {
+        // Where the name leads through symbolic links, the file they end at is replaced and
+        // the links stay. A file system that cannot tell has the name itself replaced.
+        char final_path[kPathRoom];
+        const DWORD length = GetFinalPathNameByHandleA(old_file, final_path, kPathRoom - 32,
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length > 0 && length < kPathRoom - 32) {
+          std::memcpy(replacement_target, final_path, length + 1);
+        }
+      }
+      CloseHandle(old_file);
+      if (!on_disk) return Replacement::kInPlace;
+    }
+
+    static bool handler_installed = false;
+    if (!handler_installed)
+      handler_installed = SetConsoleCtrlHandler(RemoveTemporaryFileOnControl, TRUE);
+    // Named after the file it replaces, with the process number and, should a file of that
+    // name be left from a run that was killed, a count (platform/temporary_name.h).
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      if (!TemporaryName(replacement_target, "\\/:", GetCurrentProcessId(), attempt,
+                         replacement_temporary, sizeof replacement_temporary)) {
+        break;
+      }
+      const HANDLE file = CreateFileA(replacement_temporary, GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        // A folder that takes no new file, or a path that only the node file's own name
+        // keeps short enough: the file itself is written, as it may be (a missing folder
+        // then fails there).
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE ||
+            error == ERROR_PATH_NOT_FOUND) {
+          return Replacement::kInPlace;
+        }
+        return Replacement::kRefused;
+      }
+      AcquireSRWLockExclusive(&replacement_lock);
+      replacement_file = file;
+      replacement_pending = true;
+      ReleaseSRWLockExclusive(&replacement_lock);
+      *handle = FromHandle(file, false);
+      return Replacement::kTemporaryFile;
+    }
+    return Replacement::kInPlace;
+  }
+
+  bool CommitReplacement(FileHandle /*handle*/) override {
+    AcquireSRWLockExclusive(&replacement_lock);
+    // Nothing pending: a control event has removed the temporary file already.
+    bool ok = replacement_pending;
+    if (ok) {
+      ok = FlushFileBuffers(replacement_file) != 0;
+      if (!CloseHandle(replacement_file)) ok = false;
+      if (ok) {
+        ok = MoveFileExA(replacement_temporary, replacement_target,
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      }
+      if (!ok) DeleteFileA(replacement_temporary);
+      replacement_file = INVALID_HANDLE_VALUE;
+      replacement_pending = false;
+    }
+    ReleaseSRWLockExclusive(&replacement_lock);
+    return ok;
+  }
+
+  void AbandonReplacement() override { RemoveTemporaryFile(); }
 
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
     DWORD got = 0;
