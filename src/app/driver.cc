@@ -52,11 +52,12 @@ void ProcessSources(const Configuration& configuration, NodeRegistry& registry, 
 }  // namespace
 
 int RunProgram(const std::vector<std::string_view>& parameters, const char* argv0) {
+  // First of all: memory can run out at the very first allocation.
+  InstallRuntimeErrorHandlers();
   platform::CurrentPlatform().PrepareStandardOutput();
   LineFile console;
   console.AttachStandardOutput();
   SetRuntimeErrorConsole(&console);
-  InstallRuntimeErrorHandlers();
 
   PrintLine(console, kBannerLine);
   console.EndLine();

@@ -1,5 +1,6 @@
 #include "app/runtime_error.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -13,15 +14,20 @@ namespace {
 LineFile* runtime_error_console = nullptr;
 
 [[noreturn]] void Fail(const char* message) {
-  if (runtime_error_console != nullptr) {
+  // A node file being replaced keeps its old contents.
+  platform::CurrentPlatform().AbandonReplacement();
+  // A fatal error met while this one is reported (the console's file buffer could not be
+  // had, say) is reported straight to standard output instead.
+  static std::atomic<bool> reporting{false};
+  if (runtime_error_console != nullptr && !reporting.exchange(true)) {
     if (!runtime_error_console->AtLineStart()) runtime_error_console->EndLine();
     runtime_error_console->WriteText(Str255(message));
     runtime_error_console->EndLine();
     // Closing writes out what a file console still holds; a standard stream stays open.
     runtime_error_console->Close();
   } else {
-    // Straight to standard output: a LineFile would take heap memory for its buffer,
-    // which is what may have run out.
+    // Straight to standard output: nothing here takes heap memory, which is what may
+    // have run out.
     const Str255 line = Str255(message) + Str255("\r\n");
     platform::Platform& platform = platform::CurrentPlatform();
     platform::FileHandle output;

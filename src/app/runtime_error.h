@@ -2,7 +2,8 @@
 // the node registry full. Each prints its one line on the console registered here (ending
 // a progress line that is still open first) and ends the process with exit status 4.
 // Nothing is written to the node file, which is only created after every list has been
-// read.
+// read; a temporary file of its replacement is removed. The report takes no heap memory
+// when the console is standard output.
 #ifndef VANTROPE_APP_RUNTIME_ERROR_H_
 #define VANTROPE_APP_RUNTIME_ERROR_H_
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -51,6 +53,27 @@ TEST(RuntimeErrorDeathTest, EachReportStandsOnALineOfItsOwn) {
 
 TEST(RuntimeErrorDeathTest, AFailedAllocationEndsTheRunAsOutOfMemory) {
   EXPECT_EQ(ConsoleAfter("", false, [] { std::get_new_handler()(); }), "! out of memory\r\n");
+}
+
+TEST(RuntimeErrorDeathTest, AFileBeingReplacedKeepsItsOldContents) {
+  const std::string name = std::string("runtime_error_test.") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".inc";
+  std::ofstream(name, std::ios::binary) << "old\r\n";
+  EXPECT_EQ(ConsoleAfter("* written", true,
+                         [&] {
+                           LineFile node_file;
+                           node_file.CreateReplacing(Str255::FromView(name));
+                           node_file.WriteText("new");
+                           node_file.EndLine();
+                           FailOutOfMemory();
+                         }),
+            "* written\r\n! out of memory\r\n");
+  EXPECT_EQ(testing::TempFolder::Read(name), "old\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().rfind(name + ".", 0), 0u)
+        << "left behind: " << entry.path();
+  }
+  std::remove(name.c_str());
 }
 
 TEST(RuntimeErrorDeathTest, WithoutAConsoleTheReportStillEndsTheRun) {

@@ -199,7 +199,27 @@ std::string_view LineFile::ReadLineView() {
 bool LineFile::CreateForWriting(const Str255& name) {
   Close();
   write_failed_ = false;
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
+  mode_ = Mode::kWriting;
+  at_line_start_ = true;
+  return true;
+}
+
+bool LineFile::CreateReplacing(const Str255& name) {
+  Close();
+  write_failed_ = false;
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  switch (platform::CurrentPlatform().BeginReplacement(name, &handle_)) {
+    case platform::Replacement::kTemporaryFile:
+      replacing_ = true;
+      break;
+    case platform::Replacement::kInPlace:
+      if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
+      break;
+    case platform::Replacement::kRefused:
+      return false;
+  }
   mode_ = Mode::kWriting;
   at_line_start_ = true;
   return true;
@@ -223,8 +243,14 @@ void LineFile::Flush() {
 
 void LineFile::WriteBytes(const void* bytes, long count) {
   if (mode_ != Mode::kWriting || count <= 0) return;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   at_line_start_ = false;
+  // Standard output is passed on at every write anyway; nothing stands in its buffer here.
+  if (handle_.is_standard) {
+    if (!write_failed_ && !platform::CurrentPlatform().WriteBytes(handle_, bytes, count))
+      write_failed_ = true;
+    return;
+  }
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   const unsigned char* next = static_cast<const unsigned char*>(bytes);
   while (count > 0 && !write_failed_) {
     long room = kBufferSize - end_;
@@ -238,7 +264,6 @@ void LineFile::WriteBytes(const void* bytes, long count) {
     next += taken;
     count -= taken;
   }
-  if (handle_.is_standard) Flush();
 }
 
 void LineFile::WriteText(const Str255& text) {
@@ -298,7 +323,15 @@ bool LineFile::Close() {
     if (!source_->Close()) ok = false;
     source_.reset();
   }
-  if (handle_.IsOpen()) {
+  if (replacing_) {
+    if (ok) {
+      ok = platform::CurrentPlatform().CommitReplacement(handle_);
+    } else {
+      platform::CurrentPlatform().AbandonReplacement();
+    }
+    replacing_ = false;
+    handle_ = platform::FileHandle();
+  } else if (handle_.IsOpen()) {
     if (!platform::CurrentPlatform().CloseFile(handle_) && mode_ == Mode::kWriting) ok = false;
     handle_ = platform::FileHandle();
   }

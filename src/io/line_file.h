@@ -47,9 +47,16 @@ class LineFile {
   // bytes available (fewer at the end of the input).
   long Peek(unsigned char* bytes, long count);
 
-  // Writing.
+  // Writing. Where the file is made, the write buffer is already there: nothing is
+  // allocated after a file has been created.
   bool CreateForWriting(const Str255& name);
-  // Writes to standard output: the console of the run.
+  // Writes a file that is to be replaced whole (platform::BeginReplacement): Close then
+  // puts the new file in place of the old one, or, when anything written did not reach
+  // it, removes it and leaves the old one as it was. Standard output, devices and FIFOs
+  // are written in place. False, with nothing created, when the file may not be written.
+  bool CreateReplacing(const Str255& name);
+  // Writes to standard output: the console of the run. Its bytes go straight to the
+  // handle, without a buffer, so that a report can be written when memory is gone.
   void AttachStandardOutput();
   void WriteText(const Str255& text);
   void WriteBytes(const void* bytes, long count);
@@ -70,7 +77,7 @@ class LineFile {
   bool AtLineStart() const { return at_line_start_; }
 
   // Closes the file (a standard stream stays open). For a written file, false when
-  // anything written did not reach it, or closing failed.
+  // anything written did not reach it, or closing (or the replacement) failed.
   bool Close();
   bool IsOpen() const { return mode_ != Mode::kClosed; }
 
@@ -91,6 +98,7 @@ class LineFile {
   bool read_failed_ = false;
   bool write_failed_ = false;
   bool at_line_start_ = true;
+  bool replacing_ = false;  // handle_ is the temporary file of a replacement
 };
 
 }  // namespace vantrope

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -416,6 +417,32 @@ TEST(LineFileTest, LinesBuiltInPlaceMixWithOtherWrites) {
   expected += "end\r\n";
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(TempFolder::Read(path), expected);
+}
+
+TEST(LineFileTest, AReplacedFileChangesWholeAtTheClose) {
+  TempFolder folder;
+  const std::string path = folder.Write("out.txt", "old\r\n");
+  LineFile file;
+  ASSERT_TRUE(file.CreateReplacing(Str255::FromView(path)));
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    file.WriteText(Str255::FromView(Repeat('w', 200)));
+    file.EndLine();
+    expected += Repeat('w', 200) + "\r\n";
+  }
+  EXPECT_EQ(TempFolder::Read(path), "old\r\n") << "more than a buffer written, none of it seen";
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(TempFolder::Read(path), expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  // Standard output is written in place; a file in a missing folder is not begun.
+  EXPECT_TRUE(file.CreateReplacing(""));
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.CreateReplacing(Str255::FromView(folder.Path("missing/out.txt"))));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 }
 
 TEST(LineFileTest, AWriteFailureIsRememberedAndMakesCloseFail) {

@@ -14,10 +14,12 @@ Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
 }
 
 bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, LineFile& console) {
+  // Everything the lines need is made before the file is: a run that runs out of memory
+  // ends before anything is created.
+  const NodeLineTemplate line_template(settings.FORMAT);
   LineFile node_file;
-  bool ok = node_file.CreateForWriting(settings.NODEFILE);
+  bool ok = node_file.CreateReplacing(settings.NODEFILE);
   if (ok) {
-    const NodeLineTemplate line_template(settings.FORMAT);
     // Each line is built straight in the file's buffer.
     registry.Walk([&](const NodeEntry& entry) {
       unsigned char* const room = node_file.LineRoom(Str255::kCapacity);

@@ -15,9 +15,11 @@ namespace vantrope {
 // each step cut at 255 bytes.
 Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry);
 
-// Creates NODEFILE (empty: standard output) and writes every entry. False, after printing
-// "! cannot write to " and the quoted name, when the file cannot be created or a write or
-// the close fails (write failures on standard output are not reported).
+// Writes every entry to NODEFILE (empty: standard output), which is replaced whole: a run
+// that fails or is stopped part way leaves the old file as it was (LineFile::
+// CreateReplacing). False, after printing "! cannot write to " and the quoted name, when
+// the file may not be written or cannot be created, or a write, the flush, the close or
+// the replacement fails (write failures on standard output are not reported).
 bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, LineFile& console);
 
 }  // namespace vantrope
