@@ -1,6 +1,7 @@
 """Windows only: the backslash in NODELISTPATH, the directory search of the system (letter
 case, DOS timestamps in two-second steps, hidden and read-only files), files that another
-program holds open for writing, standard output in binary mode, and the usage line's path.
+program holds open, the node file replaced whole, standard output in binary mode, and the
+usage line's path.
 
 Ties between equally new files go to the entry the search returns later; these cases
 count on the search returning names in ascending order, as NTFS and Wine do.
@@ -12,7 +13,7 @@ import subprocess
 import tempfile
 
 import harness
-from harness import Case, Skip, crlf, report, totals
+from harness import Case, Skip, crlf, leaves_only, report, totals
 
 W = "windows"
 UTC = {"TZ": "UTC"}
@@ -58,14 +59,14 @@ def make_read_only(*parts: str):
     return setup
 
 
-def hold_open(name: str):
-    """Setup that has another program open the file for writing (sharing it with readers
-    and writers alike) for as long as the case runs."""
+def hold_open(name: str, *mode: str):
+    """Setup that has another program open the file for writing (with mode "read": for
+    reading), sharing it with readers and writers alike, for as long as the case runs."""
     def setup(folder: str):
         helper = os.environ.get("VANTROPE_HOLD_OPEN")
         if not helper:
             raise Skip("VANTROPE_HOLD_OPEN names no helper program")
-        process = subprocess.Popen(harness.emulator + [helper, name], cwd=folder,
+        process = subprocess.Popen(harness.emulator + [helper, name, *mode], cwd=folder,
                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         if process.stdout.readline().strip() != b"holding":
             process.kill()
@@ -184,7 +185,32 @@ CASES = [
          setup=hold_open("out.txt"),
          stdout=report('* parsing nodelist  : "lists\\nodelist.002" [1]', *totals(1, 0, 0, 1),
                        '! cannot write to "out.txt"'),
-         outputs={"out.txt": b"old\r\n"}),
+         outputs={"out.txt": b"old\r\n"},
+         check=leaves_only("vantrope.cfg", "lists/nodelist.002", "out.txt")),
+
+    # The node file is replaced whole: written beside it, then moved over it.
+    Case("an existing node file is replaced whole and no temporary file is left", platform=W,
+         files={"vantrope.cfg": config("NODELIST nodelist.002 fidonet 2"),
+                "nodelist.002": nodelist(100), "out.txt": "old\r\n" * 1000},
+         **read_one("nodelist.002", 100),
+         check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt")),
+    Case("a symbolic link to the node file stays and names the new file", platform=W,
+         files={"vantrope.cfg": config("NODELIST nodelist.002 fidonet 2"),
+                "nodelist.002": nodelist(100), "real/out.txt": "old\r\n"},
+         setup=lambda folder: os.symlink("real/out.txt", os.path.join(folder, "out.txt")),
+         stdout=read_one("nodelist.002", 100)["stdout"],
+         outputs={"real/out.txt": crlf("2:2/100 fidonet f100.example")},
+         check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt", "real/out.txt")),
+    # A mailer reading the node file does not let it be replaced meanwhile.
+    Case("a node file that another program holds open for reading is left as it is",
+         platform=W, status=3,
+         files={"vantrope.cfg": config("NODELIST nodelist.002 fidonet 2"),
+                "nodelist.002": nodelist(100), "out.txt": "old\r\n"},
+         setup=hold_open("out.txt", "read"),
+         stdout=report('* parsing nodelist  : "nodelist.002" [1]', *totals(1, 0, 0, 1),
+                       '! cannot write to "out.txt"'),
+         outputs={"out.txt": b"old\r\n"},
+         check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt")),
     Case("a configuration file that another program holds open for writing cannot be read",
          platform=W, status=2, files={"vantrope.cfg": config()}, setup=hold_open("vantrope.cfg"),
          stdout=report('! cannot open configuration file: "vantrope.cfg"')),

@@ -75,6 +75,27 @@ class Result:
             return f.read()
 
 
+def files_in(folder: str) -> set:
+    """Every file and symbolic link below folder, by its path relative to it."""
+    found = set()
+    for root, folders, files in os.walk(folder):
+        links = [name for name in folders if os.path.islink(os.path.join(root, name))]
+        for name in files + links:
+            found.add(os.path.relpath(os.path.join(root, name), folder))
+    return found
+
+
+def leaves_only(*names: str, also: Optional[Callable[["Result"], None]] = None):
+    """A check: the case folder holds exactly these files afterwards (no temporary file
+    left beside a node file, say); then the further check also, if any."""
+    def check(result: "Result") -> None:
+        left = files_in(result.folder)
+        assert left == set(names), f"files left: {sorted(left)}, expected {sorted(names)}"
+        if also:
+            also(result)
+    return check
+
+
 @dataclass
 class Case:
     name: str
