@@ -72,11 +72,12 @@ def both(*setups):
 
 # --- Signals at every moment of a large write -------------------------------------------
 # strace delivers the signal as the program enters the chosen system call (the call is
-# then made): the first console write, the first, middle and last write of the temporary
+# then made): the banner's write, the first, middle and last write of the temporary
 # file, its flush and its rename. Which writes go to the node file's temporary file is
 # learnt from a run traced beforehand.
 
 _temporary_writes = []
+_console_writes = []  # the first, the banner (a sanitizer's runtime may write before it)
 # LeakSanitizer cannot run under ptrace; a sanitized build is traced without it.
 UNTRACED_LEAK_CHECK = {"ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}
 
@@ -108,13 +109,15 @@ def _need_strace(folder=None):
                     number += 1
                     if written.group(1) == temporary_fd:
                         _temporary_writes.append(number)
+                    elif written.group(1) == "1" and not _console_writes:
+                        _console_writes.append(number)
         shutil.rmtree(calibration)
-        if len(_temporary_writes) < 3:
+        if len(_temporary_writes) < 3 or not _console_writes:
             raise Skip(f"the node file took only the writes {_temporary_writes}")
 
 
 MOMENTS = {
-    "before the temporary file exists": lambda: "write:when=1",
+    "before the temporary file exists": lambda: f"write:when={_console_writes[0]}",
     "at the first write of the temporary file": lambda: f"write:when={_temporary_writes[0]}",
     "half way through the temporary file":
         lambda: f"write:when={_temporary_writes[len(_temporary_writes) // 2]}",
