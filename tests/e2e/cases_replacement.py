@@ -90,28 +90,30 @@ def _need_strace(folder=None):
         raise Skip("strace cannot trace here: " + probe.stderr.decode(errors="replace").strip())
     if not _temporary_writes:
         calibration = tempfile.mkdtemp(prefix="vantrope-e2e-")
-        with open(os.path.join(calibration, "vantrope.cfg"), "wb") as f:
-            f.write(CONFIG)
-        log = os.path.join(calibration, "trace.log")
-        subprocess.run(["strace", "-o", log, "-e", "trace=openat,write", harness.program],
-                       cwd=calibration, input=BIG_LIST, stdout=subprocess.DEVNULL, check=True,
-                       env=dict(os.environ, **UNTRACED_LEAK_CHECK))
-        temporary_fd = None
-        number = 0
-        with open(log) as f:
-            for line in f:
-                # The file the lines go to, whichever it is.
-                opened = re.match(r'openat\(.*"nodes\.inc[^"]*", O_WRONLY.*\) = (\d+)$', line)
-                if opened:
-                    temporary_fd = opened.group(1)
-                written = re.match(r"write\((\d+),", line)
-                if written:
-                    number += 1
-                    if written.group(1) == temporary_fd:
-                        _temporary_writes.append(number)
-                    elif written.group(1) == "1" and not _console_writes:
-                        _console_writes.append(number)
-        shutil.rmtree(calibration)
+        try:
+            with open(os.path.join(calibration, "vantrope.cfg"), "wb") as f:
+                f.write(CONFIG)
+            log = os.path.join(calibration, "trace.log")
+            subprocess.run(["strace", "-o", log, "-e", "trace=openat,write", harness.program],
+                           cwd=calibration, input=BIG_LIST, stdout=subprocess.DEVNULL, check=True,
+                           env=dict(os.environ, **UNTRACED_LEAK_CHECK))
+            temporary_fd = None
+            number = 0
+            with open(log) as f:
+                for line in f:
+                    # The file the lines go to, whichever it is.
+                    opened = re.match(r'openat\(.*"nodes\.inc[^"]*", O_WRONLY.*\) = (\d+)$', line)
+                    if opened:
+                        temporary_fd = opened.group(1)
+                    written = re.match(r"write\((\d+),", line)
+                    if written:
+                        number += 1
+                        if written.group(1) == temporary_fd:
+                            _temporary_writes.append(number)
+                        elif written.group(1) == "1" and not _console_writes:
+                            _console_writes.append(number)
+        finally:
+            shutil.rmtree(calibration)
         if len(_temporary_writes) < 3 or not _console_writes:
             raise Skip(f"the node file took only the writes {_temporary_writes}")
 
@@ -221,7 +223,8 @@ def check_mode(path, mode, owner=None):
         info = os.lstat(os.path.join(result.folder, path))
         assert info.st_mode & 0o7777 == mode, f"{path} has mode {info.st_mode & 0o7777:o}"
         if owner is not None:
-            assert (info.st_uid, info.st_gid) == owner, f"{path} owned by {info.st_uid}:{info.st_gid}"
+            owned = (info.st_uid, info.st_gid)
+            assert owned == owner, f"{path} owned by {owned}"
     return check
 
 
@@ -374,7 +377,8 @@ IN_PLACE_CASES = [
     Case("a symbolic link to /dev/null is written in place", platform=P,
          files={"vantrope.cfg": CONFIG}, stdin=SMALL_LIST, setup=links(("nodes.inc", "/dev/null")),
          stdout=SMALL_DONE,
-         check=leaves_only("vantrope.cfg", "nodes.inc", also=links_stay(("nodes.inc", "/dev/null")))),
+         check=leaves_only("vantrope.cfg", "nodes.inc",
+                           also=links_stay(("nodes.inc", "/dev/null")))),
     Case("a FIFO is written in place", platform=P,
          files={"vantrope.cfg": CONFIG.replace(b"nodes.inc", b"nodes.fifo")}, stdin=SMALL_LIST,
          setup=FIFO_SETUP, stdout=SMALL_DONE, check=FIFO_CHECK),
@@ -457,7 +461,8 @@ def _check_every_memory_limit(result):
 
 MEMORY_CASE = Case(
     "under any address-space limit a run ends with out of memory or writes; the old file "
-    "stays", platform=P, files={"vantrope.cfg": CONFIG}, stdin=MEMORY_LIST, setup=with_old_node_file(),
+    "stays", platform=P, files={"vantrope.cfg": CONFIG}, stdin=MEMORY_LIST,
+    setup=with_old_node_file(),
     stdout=MEMORY_DONE, outputs={"nodes.inc": MEMORY_NEW}, check=_check_every_memory_limit,
     timeout=600)
 
