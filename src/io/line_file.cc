@@ -4,12 +4,15 @@
 #include <bit>
 #include <cstring>
 
+#include "io/crc16.h"
+
 namespace vantrope {
 namespace {
 
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFile = 26;
+constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
 
 // The bytes that end the copying of a line: CR, LF and SUB.
 constexpr std::array<bool, 256> kEndsCopy = [] {
@@ -77,6 +80,8 @@ LineFile::~LineFile() {
 bool LineFile::OpenForReading(const Str255& name) {
   Close();
   read_failed_ = false;
+  taking_line_crc_ = false;
+  line_crc_ = 0;
   if (!platform::CurrentPlatform().OpenForReading(name, &handle_)) return false;
   mode_ = Mode::kReading;
   return true;
@@ -85,6 +90,8 @@ bool LineFile::OpenForReading(const Str255& name) {
 void LineFile::OpenSource(std::unique_ptr<ByteSource> source) {
   Close();
   read_failed_ = false;
+  taking_line_crc_ = false;
+  line_crc_ = 0;
   source_ = std::move(source);
   mode_ = Mode::kReading;
 }
@@ -96,6 +103,19 @@ platform::FileHandle LineFile::ReleaseHandle() {
   start_ = end_ = 0;
   input_done_ = false;
   return handle;
+}
+
+void LineFile::StartLineCrc() {
+  taking_line_crc_ = true;
+  line_crc_ = 0;
+}
+
+void LineFile::AddToLineCrc(const unsigned char* bytes, long count) {
+  if (taking_line_crc_) line_crc_ = UpdateCrc16(line_crc_, bytes, static_cast<std::size_t>(count));
+}
+
+void LineFile::AddLineBreakToLineCrc() {
+  if (taking_line_crc_) line_crc_ = UpdateCrc16(line_crc_, kLineBreak, sizeof kLineBreak);
 }
 
 bool LineFile::FillBuffer() {
@@ -147,22 +167,29 @@ Str255 LineFile::ReadLine() {
     const long limit = end_ - start_ < room ? end_ : start_ + room;
     const long stop = FindCopyEnd(bytes + start_, bytes + limit) - bytes;
     line.AppendBytes(bytes + start_, static_cast<std::size_t>(stop - start_));
+    AddToLineCrc(bytes + start_, stop - start_);
     start_ = stop;
     if (start_ < end_ || line.Length() == Str255::kCapacity) break;
   }
   // Move to the start of the next line: skip the rest of an over-long line and one line
   // break (LF, CR LF or lone CR), stopping in front of a SUB.
   for (;;) {
-    if (start_ == end_ && !FillBuffer()) break;
-    const unsigned char byte = buffer_[start_];
-    if (byte == kEndOfFile) break;
+    if (start_ == end_ && !FillBuffer()) return line;
+    const unsigned char* bytes = buffer_.get();
+    const long stop = FindCopyEnd(bytes + start_, bytes + end_) - bytes;
+    AddToLineCrc(bytes + start_, stop - start_);
+    start_ = stop;
+    if (start_ == end_) continue;
+    const unsigned char byte = bytes[start_];
+    if (byte == kEndOfFile) return line;
     ++start_;
-    if (byte == kLineFeed) break;
-    if (byte == kCarriageReturn) {
-      if ((start_ < end_ || FillBuffer()) && buffer_[start_] == kLineFeed) ++start_;
-      break;
+    if (byte == kCarriageReturn && (start_ < end_ || FillBuffer()) &&
+        buffer_[start_] == kLineFeed) {
+      ++start_;
     }
+    break;
   }
+  AddLineBreakToLineCrc();
   return line;
 }
 
@@ -188,6 +215,10 @@ std::string_view LineFile::ReadLineView() {
     if (next >= 0) {
       const std::string_view line(reinterpret_cast<const char*>(bytes + start_),
                                   static_cast<std::size_t>(stop - start_));
+      if (taking_line_crc_) {
+        AddToLineCrc(bytes + start_, stop - start_);
+        if (next != stop) AddLineBreakToLineCrc();  // only a SUB leaves next at stop
+      }
       start_ = next;
       return line;
     }
@@ -289,7 +320,6 @@ void LineFile::WriteByte(unsigned char byte) {
 }
 
 void LineFile::EndLine() {
-  static const unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
   WriteBytes(kLineBreak, 2);
   at_line_start_ = true;
 }

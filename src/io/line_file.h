@@ -4,7 +4,8 @@
 // (SUB) ends the input wherever it stands. Lines are written with CR LF; everything
 // written to standard output is passed on at the end of every write. An empty name is
 // standard input (reading) or standard output (writing). Failures after a successful open
-// are remembered, so that the caller can report them.
+// are remembered, so that the caller can report them. A reader may have the lines' CRC
+// taken as they are read (lists carry one in their first line).
 #ifndef VANTROPE_IO_LINE_FILE_H_
 #define VANTROPE_IO_LINE_FILE_H_
 
@@ -40,6 +41,14 @@ class LineFile {
   std::string_view ReadLineView();
   // True once a read failed; the input then ended where the failure happened.
   bool ReadFailed() const { return read_failed_; }
+  // From the next line on, every byte of every line (also those past the 255th, which
+  // ReadLine skips) and every line break, counted as CR LF whatever it is, go into a
+  // CRC-16/XMODEM; a last line without a line break adds none. The SUB that ends the
+  // input adds nothing. So the CRC is that of the text as published, whatever became of
+  // its line breaks on the way.
+  void StartLineCrc();
+  // The CRC of what was read since StartLineCrc (0 before).
+  std::uint16_t LineCrc() const { return line_crc_; }
   // Hands the open file over to the caller (for an archive reader that needs random
   // access) and leaves this LineFile closed. Only right after OpenForReading.
   platform::FileHandle ReleaseHandle();
@@ -85,6 +94,9 @@ class LineFile {
   enum class Mode { kClosed, kReading, kWriting };
 
   bool FillBuffer();  // false at the end of the input or after a failure
+  // Adds the bytes of a line, or of a piece of it, to the line CRC when it is taken.
+  void AddToLineCrc(const unsigned char* bytes, long count);
+  void AddLineBreakToLineCrc();
   void Flush();
 
   Mode mode_ = Mode::kClosed;
@@ -99,6 +111,8 @@ class LineFile {
   bool write_failed_ = false;
   bool at_line_start_ = true;
   bool replacing_ = false;  // handle_ is the temporary file of a replacement
+  bool taking_line_crc_ = false;
+  std::uint16_t line_crc_ = 0;
 };
 
 }  // namespace vantrope

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "io/crc16.h"
 #include "text/text_testing.h"
 
 namespace vantrope {
@@ -188,6 +189,68 @@ TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
       }
     }
   }
+}
+
+// The text as the line CRC sees it: up to the first SUB, every line break as CR LF, with
+// the first line and its line break left out when skip_first_line is true.
+std::string AsPublished(std::string_view input, bool skip_first_line) {
+  std::string text;
+  for (std::size_t i = 0; i < input.size() && input[i] != '\x1A'; ++i) {
+    if (input[i] == '\r' || input[i] == '\n') {
+      if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ++i;
+      text += "\r\n";
+    } else {
+      text += input[i];
+    }
+  }
+  if (skip_first_line) {
+    const std::size_t line_break = text.find("\r\n");
+    text = line_break == std::string::npos ? std::string() : text.substr(line_break + 2);
+  }
+  return text;
+}
+
+std::uint16_t CrcOf(const std::string& text) {
+  return UpdateCrc16(0, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// Whatever the line breaks, the pieces the bytes come in and the way the lines are read,
+// the line CRC is that of the text with CR LF line breaks, every byte of a cut line
+// counted. A list starts it after its first line.
+TEST(LineFileTest, TheLineCrcCountsEveryByteAndEveryLineBreakAsCrLf) {
+  for (const bool after_first_line : {false, true}) {
+    for (const ReadBy by : kEveryWay) {
+      for (long chunk : {1L, 2L, 3L, 255L, 256L, LineFile::kBufferSize}) {
+        for (const LineCase& c : LineRuleCases()) {
+          SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk) + " read by " +
+                       WayName(by) + (after_first_line ? " after its first line" : ""));
+          SourceLog log;
+          LineFile file;
+          file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
+          Lines lines;
+          if (after_first_line && !file.EndOfInput()) lines.push_back(file.ReadLine().ToString());
+          file.StartLineCrc();
+          for (std::string& line : ReadAll(file, by))
+            lines.push_back(std::move(line));
+          EXPECT_EQ(lines, c.expected);
+          EXPECT_EQ(file.LineCrc(), CrcOf(AsPublished(c.input, after_first_line)));
+        }
+      }
+    }
+  }
+}
+
+TEST(LineFileTest, TheLineCrcStaysAfterCloseAndStartsAfreshWithTheNextOpen) {
+  SourceLog log;
+  LineFile file;
+  file.OpenSource(std::make_unique<FakeSource>("a\nb\n", 10, false, &log));
+  file.StartLineCrc();
+  ReadAll(file);
+  file.Close();
+  EXPECT_EQ(file.LineCrc(), CrcOf("a\r\nb\r\n"));
+  file.OpenSource(std::make_unique<FakeSource>("a\nb\n", 10, false, &log));
+  ReadAll(file);
+  EXPECT_EQ(file.LineCrc(), 0);  // not taken this time
 }
 
 TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {

@@ -1,0 +1,17 @@
+// CRC-16/XMODEM (polynomial 0x1021, initial value 0, not reflected, no final XOR): the
+// checksum FidoNet lists carry in their first line. Eight bytes at a time through eight
+// tables, so that checking a list costs little beside parsing it.
+#ifndef VANTROPE_IO_CRC16_H_
+#define VANTROPE_IO_CRC16_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantrope {
+
+// The CRC of the bytes seen so far (crc, 0 for none) followed by count more bytes.
+std::uint16_t UpdateCrc16(std::uint16_t crc, const unsigned char* bytes, std::size_t count);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_IO_CRC16_H_

@@ -1,0 +1,54 @@
+#include "io/crc16.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace vantrope {
+namespace {
+
+std::uint16_t Crc(const std::string& bytes) {
+  return UpdateCrc16(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// The definition, one bit at a time.
+std::uint16_t BitByBit(const std::string& bytes) {
+  std::uint16_t crc = 0;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(c) << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+TEST(Crc16Test, KnownValues) {
+  EXPECT_EQ(Crc(""), 0x0000);
+  EXPECT_EQ(Crc("123456789"), 0x31C3);  // the check value of CRC-16/XMODEM
+  EXPECT_EQ(Crc("A"), 0x58E5);
+  EXPECT_EQ(Crc(std::string(1, '\0')), 0x0000);
+  EXPECT_EQ(Crc("\r\n"), 0xD716);
+}
+
+// Every length around the eight-byte runs, every byte value, and the text fed in two pieces
+// split anywhere: the same as the definition.
+TEST(Crc16Test, AgreesWithTheDefinitionInAnyPieces) {
+  std::mt19937 random(20250627);
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string bytes(length, '\0');
+    for (char& c : bytes)
+      c = static_cast<char>(random() & 0xFF);
+    const std::uint16_t expected = BitByBit(bytes);
+    ASSERT_EQ(Crc(bytes), expected) << "length " << length;
+    for (std::size_t split = 0; split <= length; ++split) {
+      const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+      const std::uint16_t head = UpdateCrc16(0, data, split);
+      ASSERT_EQ(UpdateCrc16(head, data + split, length - split), expected)
+          << "length " << length << " split at " << split;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrope
