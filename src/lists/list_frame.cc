@@ -5,6 +5,7 @@
 #include "io/line_file.h"
 #include "io/read_ahead_source.h"
 #include "lists/archive_signature.h"
+#include "lists/carried_crc.h"
 #include "lists/random_access_input.h"
 #include "lists/source_resolver.h"
 #include "lists/zip_archive.h"
@@ -12,10 +13,10 @@
 
 namespace vantrope {
 
-const ListKind kNodelistKind = {
-    "* parsing nodelist  : ", "? cannot open nodelist: ", "? cannot unpack nodelist: "};
-const ListKind kPointlistKind = {
-    "* parsing pointlist : ", "? cannot open pointlist: ", "? cannot unpack pointlist: "};
+const ListKind kNodelistKind = {"* parsing nodelist  : ", "? cannot open nodelist: ",
+                                "? cannot unpack nodelist: ", "? bad CRC in nodelist: "};
+const ListKind kPointlistKind = {"* parsing pointlist : ", "? cannot open pointlist: ",
+                                 "? cannot unpack pointlist: ", "? bad CRC in pointlist: "};
 
 namespace {
 
@@ -83,9 +84,19 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   WriteQuoted(console, path);  // standard output is passed on here, before the long read
 
   std::int32_t count = 0;
+  // The CRC the first line carries covers everything after it, taken as it is read.
+  bool crc_carried = false;
+  std::uint16_t carried_crc = 0;
+  if (!list.EndOfInput()) {
+    const std::string_view first_line = list.ReadLineView();
+    crc_carried = ReadCarriedCrc(first_line, &carried_crc);
+    if (crc_carried) list.StartLineCrc();
+    if (handle_line(first_line)) ++count;
+  }
   while (!list.EndOfInput()) {
     if (handle_line(list.ReadLineView())) ++count;
   }
+  const bool crc_differs = crc_carried && list.LineCrc() != carried_crc;
   // Closing an archive member checks the part after the list's end as well.
   const bool read_failed = list.ReadFailed();
   const bool closed = list.Close();
@@ -98,6 +109,10 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     console.WriteText("? cannot read ");
     WriteQuoted(console, path);
     console.WriteText(" to its end");
+    console.EndLine();
+  } else if (crc_differs) {
+    console.WriteText(kind.bad_crc_text);
+    WriteQuoted(console, path);
     console.EndLine();
   }
 }

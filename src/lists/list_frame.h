@@ -1,7 +1,7 @@
 // The frame both list readers share: resolve the configured name, open the file, show
 // the progress line, hand every line to the reader's own line handling, count the nodes
-// offered, close and finish the progress line with that count. (The run's totals are the
-// registry's: it counts every offer itself.)
+// offered, check the CRC the first line carries, close and finish the progress line with
+// that count. (The run's totals are the registry's: it counts every offer itself.)
 #ifndef VANTROPE_LISTS_LIST_FRAME_H_
 #define VANTROPE_LISTS_LIST_FRAME_H_
 
@@ -18,6 +18,7 @@ struct ListKind {
   const char* progress_text;       // "* parsing nodelist  : "
   const char* cannot_open_text;    // "? cannot open nodelist: "
   const char* cannot_unpack_text;  // "? cannot unpack nodelist: "
+  const char* bad_crc_text;        // "? bad CRC in nodelist: "
 };
 
 extern const ListKind kNodelistKind;
@@ -27,7 +28,9 @@ extern const ListKind kPointlistKind;
 // true when it offered a node.
 // A list packed in a ZIP archive is read through its list member; an archive that cannot
 // be unpacked (another kind, a damaged one, one on standard input) is refused instead
-// of being read as text.
+// of being read as text. When the first line carries a CRC, the rest of the list is checked
+// against it in the same pass; a list that differs keeps its nodes and draws a warning
+// after its progress line (none when it could not be read to its end).
 void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               const std::function<bool(std::string_view line)>& handle_line);
 

@@ -1,13 +1,17 @@
 """Lists packed in archives: ZIP archives are read through their list member, other
 archive kinds and archives that cannot be read safely are refused with a warning.
 
-Each real list runs once as plain text; its archived forms must then give exactly the
-same console report and node file (the text cases come first and leave their results for
-the archive cases to compare with)."""
+Each real list runs once as plain text, where its report must hold no warning: the CRC in
+its first line checks. Its other forms must then give exactly the same console report and
+node file (the text cases come first and leave their results for the others to compare
+with): the text with its line breaks changed to LF and to CR LF, as a text file and as a
+ZIP member stored and deflated, and the list on standard input."""
 
 import io
 import os
+import re
 import struct
+import sys
 import zipfile
 import zlib
 
@@ -142,17 +146,22 @@ def _nodes_offered(stdout):
     return int(line[line.rindex(b"[") + 1:-1])
 
 
-def remember(key, need_nodes=True):
+def remember(key, need_nodes=True, clean=False):
+    """Keeps the report and node file of a text run; with clean, its report must hold no
+    warning (so no bad CRC either)."""
     def check(result):
         if need_nodes:
             assert _nodes_offered(result.stdout) > 0, "the text gave no nodes to compare with"
+        if clean:
+            assert b"\r\n?" not in result.stdout, f"a warning in {result.stdout!r}"
         _text_runs[key] = (result.stdout, result.file("out.txt"))
     return check
 
 
 def with_warning(stdout, path):
-    """The report with the cannot-read warning after the list's progress line."""
-    lines = stdout.split(b"\r\n")
+    """The report with the cannot-read warning after the list's progress line, in place
+    of a bad-CRC line: a list not read to its end never gets one."""
+    lines = [line for line in stdout.split(b"\r\n") if not line.startswith(b"? bad CRC")]
     at = next(i for i, line in enumerate(lines) if line.startswith(b"* parsing")) + 1
     lines.insert(at, b'? cannot read "' + path + b'" to its end')
     return b"\r\n".join(lines)
@@ -182,6 +191,17 @@ def write(name, make):
 
 # --- cases ---------------------------------------------------------------------------
 
+def line_breaks(data, line_break):
+    """The list with every line break (CR LF, LF or a lone CR) changed to line_break."""
+    return re.sub(rb"\r\n|\r|\n", line_break, data)
+
+
+# Runs the program with the folder's file "list" as its standard input.
+STDIN_FROM_LIST = [sys.executable, "-c",
+                   "import os, sys; os.dup2(os.open('list', os.O_RDONLY), 0); "
+                   "os.execvp(sys.argv[1], sys.argv[1:])"]
+
+
 def real_list_cases():
     cases = []
     for names, config in ((REAL_NODELISTS, NODELIST_CONFIG), (REAL_POINTLISTS, POINTLIST_CONFIG)):
@@ -189,20 +209,43 @@ def real_list_cases():
             # The points take part only once hosts can come from the asterisk switch.
             need_nodes = names is REAL_NODELISTS
             member = name.upper()
+            cases.append(Case(f"{name} as text: its CRC checks", files={"vantrope.cfg": config},
+                              setup=write("list", lambda name=name: real_data(name)),
+                              check=remember(name, need_nodes, clean=True)))
+            forms = (("", None), (" with LF line breaks", b"\n"),
+                     (" with CR LF line breaks", b"\r\n"))
+            for form, line_break in forms:
+                def data(name=name, line_break=line_break):
+                    text = real_data(name)
+                    return text if line_break is None else line_breaks(text, line_break)
+                if line_break is not None:
+                    cases.append(Case(f"{name}{form} as text gives what it gives as stored",
+                                      files={"vantrope.cfg": config},
+                                      setup=write("list", data), check=same_as(name)))
+                cases += [
+                    Case(f"{name}{form} deflated in a ZIP archive gives what its text gives",
+                         files={"vantrope.cfg": config},
+                         setup=write("list", lambda data=data, member=member:
+                                     make_zip([(member, data())])),
+                         check=same_as(name)),
+                    Case(f"{name}{form} stored in a ZIP archive gives what its text gives",
+                         files={"vantrope.cfg": config},
+                         setup=write("list", lambda data=data, member=member:
+                                     make_zip([(member, data())], zipfile.ZIP_STORED)),
+                         check=same_as(name)),
+                ]
+            # A list on standard input has an empty name, and so (the name being the first
+            # value of its line) no domain and no default zone: its text runs the same way.
+            bare = re.sub(r"(NODELIST|POINTLIST) list .*", r"\1 list", config)
             cases += [
-                Case(f"{name} as text", files={"vantrope.cfg": config},
+                Case(f"{name} as text without domain and zone",
+                     files={"vantrope.cfg": bare},
                      setup=write("list", lambda name=name: real_data(name)),
-                     check=remember(name, need_nodes)),
-                Case(f"{name} deflated in a ZIP archive gives what its text gives",
-                     files={"vantrope.cfg": config},
-                     setup=write("list", lambda name=name, member=member:
-                                 make_zip([(member, real_data(name))])),
-                     check=same_as(name)),
-                Case(f"{name} stored in a ZIP archive gives what its text gives",
-                     files={"vantrope.cfg": config},
-                     setup=write("list", lambda name=name, member=member:
-                                 make_zip([(member, real_data(name))], zipfile.ZIP_STORED)),
-                     check=same_as(name)),
+                     check=remember(name + " bare", need_nodes, clean=True)),
+                Case(f"{name} on standard input gives what its text gives",
+                     files={"vantrope.cfg": bare.replace(" list", "")},
+                     setup=write("list", lambda name=name: real_data(name)),
+                     wrapper=STDIN_FROM_LIST, check=same_as(name + " bare", path=b"")),
             ]
     return cases
 
