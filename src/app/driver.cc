@@ -10,6 +10,7 @@
 #include "registry/node_file_writer.h"
 #include "registry/node_registry.h"
 #include "registry/run_totals.h"
+#include "registry/shrink_guard.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -90,7 +91,9 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   if (status == ExitStatus::kSuccess) {
     NodeRegistry registry(configuration.excludes);
     ProcessSources(configuration, registry, console);
-    if (!NodeFileWriter(configuration.settings, registry, console)) {
+    if (KeepOldNodeFile(configuration.settings, registry.EntryCount(), console)) {
+      status = ExitStatus::kNodeFileKept;
+    } else if (!NodeFileWriter(configuration.settings, registry, console)) {
       status = ExitStatus::kNodeFileNotWritten;
     }
   }

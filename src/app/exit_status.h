@@ -10,6 +10,7 @@ enum class ExitStatus : int {
   kConfigurationNotRead = 2,  // the configuration file could not be opened or read
   kNodeFileNotWritten = 3,    // the node file could not be created or written
   kRuntimeError = 4,          // out of memory, or the node registry is full
+  kNodeFileKept = 5,          // MAXSHRINK kept the old node file: the new one was too short
 };
 
 }  // namespace vantrope

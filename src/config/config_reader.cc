@@ -23,6 +23,7 @@ enum class Keyword {
   kAddressInSystemPnt,
   kUseAsterisks,
   kUseAsterisksPnt,
+  kMaxShrink,
   kUnknown,
 };
 
@@ -45,6 +46,7 @@ constexpr KeywordName kKeywords[] = {
     {"ADDRESSINSYSTEMPNT", Keyword::kAddressInSystemPnt},
     {"USEASTERISKS", Keyword::kUseAsterisks},
     {"USEASTERISKSPNT", Keyword::kUseAsterisksPnt},
+    {"MAXSHRINK", Keyword::kMaxShrink},
 };
 
 Keyword LookUp(const Str255& upper_keyword) {
@@ -62,6 +64,19 @@ Str255 Rest(const Str255& line) {
 void PrintQuoted(LineFile& console, const char* prefix, const Str255& name) {
   console.WriteText(Str255(prefix) + Str255("\"") + name + Str255("\""));
   console.EndLine();
+}
+
+// A MAXSHRINK value: one or more digits (leading zeros allowed) worth 0 to 100.
+bool ParsePercent(const Str255& text, int* percent) {
+  if (text.Empty()) return false;
+  int value = 0;
+  for (const char c : text.View()) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 100) return false;
+  }
+  *percent = value;
+  return true;
 }
 
 void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
@@ -115,6 +130,16 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
     case Keyword::kUseAsterisksPnt:
       settings.USEASTERISKSPNT = true;
       break;
+    case Keyword::kMaxShrink: {
+      const Str255 value = Rest(line);
+      int percent = 0;
+      if (ParsePercent(value, &percent)) {
+        settings.MAXSHRINK = percent;
+      } else {
+        PrintQuoted(console, "? MAXSHRINK needs a number from 0 to 100: ", value);
+      }
+      break;
+    }
     case Keyword::kUnknown:
       console.WriteText(Str255("? unknown configuration keyword: ") + upper_keyword);
       console.EndLine();

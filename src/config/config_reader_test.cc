@@ -30,6 +30,7 @@ struct SettingsView {
   bool address_in_ip_flag = false;
   bool use_asterisks = false;
   bool use_asterisks_pnt = false;
+  std::optional<int> max_shrink{};
   bool operator==(const SettingsView&) const = default;
 };
 
@@ -37,13 +38,14 @@ void PrintTo(const SettingsView& s, std::ostream* out) {
   *out << "{NODELISTPATH " << Printable(s.nodelist_path) << ", FORMAT " << Printable(s.format)
        << ", NODEFILE " << Printable(s.node_file) << ", flags " << s.address_in_system
        << s.address_in_system_pnt << s.address_in_phone << s.address_in_ip_flag << s.use_asterisks
-       << s.use_asterisks_pnt << "}";
+       << s.use_asterisks_pnt << ", MAXSHRINK "
+       << (s.max_shrink ? std::to_string(*s.max_shrink) : "unset") << "}";
 }
 
 SettingsView ViewOf(const Settings& s) {
-  return {s.NODELISTPATH.ToString(), s.FORMAT.ToString(),  s.NODEFILE.ToString(),
-          s.ADDRESSINSYSTEM,         s.ADDRESSINSYSTEMPNT, s.ADDRESSINPHONE,
-          s.ADDRESSINIPFLAG,         s.USEASTERISKS,       s.USEASTERISKSPNT};
+  return {s.NODELISTPATH.ToString(), s.FORMAT.ToString(), s.NODEFILE.ToString(), s.ADDRESSINSYSTEM,
+          s.ADDRESSINSYSTEMPNT,      s.ADDRESSINPHONE,    s.ADDRESSINIPFLAG,     s.USEASTERISKS,
+          s.USEASTERISKSPNT,         s.MAXSHRINK};
 }
 
 struct SourceView {
@@ -113,6 +115,10 @@ std::string ZoneWarning(const std::string& zone) {
   return "? default zone is not a number: \"" + zone + "\"\r\n";
 }
 
+std::string BadPercent(const std::string& value) {
+  return "? MAXSHRINK needs a number from 0 to 100: \"" + value + "\"\r\n";
+}
+
 TEST_F(ConfigReaderTest, EveryKindOfLine) {
   const std::string sep(1, static_cast<char>(platform::CurrentPlatform().DirectorySeparator()));
   const std::string other = sep == "/" ? "\\" : "/";
@@ -177,6 +183,37 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
       {"USEASTERISKS no\r\n", {.use_asterisks = true}, {}, {}, ""},
       {"USEASTERISKSPNT false # still set\r\n", {.use_asterisks_pnt = true}, {}, {}, ""},
       {"USEASTERISK\r\n", {}, {}, {}, Warning("USEASTERISK")},
+      // MAXSHRINK: digits worth 0 to 100, leading zeros allowed; anything else is refused
+      // with its value quoted and leaves the setting as it was.
+      {"MAXSHRINK 20\r\n", {.max_shrink = 20}, {}, {}, ""},
+      {"MAXSHRINK 0\r\n", {.max_shrink = 0}, {}, {}, ""},
+      {"maxshrink 100\r\n", {.max_shrink = 100}, {}, {}, ""},
+      {"MAXSHRINK   007   # a note\r\n", {.max_shrink = 7}, {}, {}, ""},
+      {"MAXSHRINK 000000000000000000000000100\r\n", {.max_shrink = 100}, {}, {}, ""},
+      {"MAXSHRINK\r\n", {}, {}, {}, BadPercent("")},
+      {"MAXSHRINK   \r\n", {}, {}, {}, BadPercent("")},
+      {"MAXSHRINK abc\r\n", {}, {}, {}, BadPercent("abc")},
+      {"MAXSHRINK 101\r\n", {}, {}, {}, BadPercent("101")},
+      {"MAXSHRINK -1\r\n", {}, {}, {}, BadPercent("-1")},
+      {"MAXSHRINK +5\r\n", {}, {}, {}, BadPercent("+5")},
+      {"MAXSHRINK 5%\r\n", {}, {}, {}, BadPercent("5%")},
+      {"MAXSHRINK 2 0\r\n", {}, {}, {}, BadPercent("2 0")},
+      {"MAXSHRINK 0x10\r\n", {}, {}, {}, BadPercent("0x10")},
+      {"MAXSHRINK 4294967316\r\n", {}, {}, {}, BadPercent("4294967316")},  // 20 plus 2^32
+      {"MAXSHRINK\t20\r\n", {}, {}, {}, Warning("MAXSHRINK\t20")},
+      {"MAXSHRINK 20\r\nMAXSHRINK 30\r\n", {.max_shrink = 30}, {}, {}, ""},
+      {"MAXSHRINK 20\r\nMAXSHRINK 5%\r\n", {.max_shrink = 20}, {}, {}, BadPercent("5%")},
+      {"MAXSHRINK x\r\nMAXSHRINK 5\r\nMAXSHRINK\r\n",
+       {.max_shrink = 5},
+       {},
+       {},
+       BadPercent("x") + BadPercent("")},
+      // The warning line is cut at 255 bytes, within the value.
+      {"MAXSHRINK " + Repeat('9', 240) + "\r\n",
+       {},
+       {},
+       {},
+       BadPercent(Repeat('9', 240)).substr(0, 255) + "\r\n"},
       // Unknown keywords: the upper-cased keyword (ASCII letters only), the line ignored.
       {"Foo bar\r\n", {}, {}, {}, Warning("FOO")},
       {"gr\xFC\xDF"

@@ -27,6 +27,8 @@ struct Settings {
   bool ADDRESSINIPFLAG = false;     // the host may come from an "IP:" flag
   bool USEASTERISKS = false;        // a nodelist entry without a host is taken with "*"
   bool USEASTERISKSPNT = false;     // the same for pointlist entries
+  // Percent of its lines the node file may lose before the old one is kept; none: no limit.
+  std::optional<int> MAXSHRINK;
 };
 
 // One NODELIST or POINTLIST line. Only a nodelist has a DefaultZone (possibly empty).

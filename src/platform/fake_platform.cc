@@ -140,6 +140,14 @@ bool FakePlatform::OpenForReading(const Str255& name, FileHandle* handle) {
   return true;
 }
 
+bool FakePlatform::IsRegularFile(const Str255& name) {
+  std::string path;
+  if (name.Empty() || !ToSystemPath(name, &path)) return false;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = entries_.find(path);
+  return found != entries_.end() && !found->second.is_folder;
+}
+
 bool FakePlatform::CreateForWriting(const Str255& name, FileHandle* handle) {
   if (name.Empty()) {
     *handle = FileHandle{kStandardOutput, true};

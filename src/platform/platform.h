@@ -68,6 +68,11 @@ class Platform {
   // error can call it.
   virtual void AbandonReplacement() = 0;
 
+  // True when name names an existing regular file, also through a symbolic link; false
+  // for a missing file, a directory, a device, a FIFO and the empty name. Opens nothing
+  // that could block (a FIFO).
+  virtual bool IsRegularFile(const Str255& name) = 0;
+
   // Reads up to capacity bytes: the count read, 0 at the end, -1 on a read failure. It
   // may read fewer bytes than there are.
   virtual std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) = 0;

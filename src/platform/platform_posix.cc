@@ -259,6 +259,13 @@ class PosixPlatform final : public Platform {
     ReleaseEndingSignals();
   }
 
+  bool IsRegularFile(const Str255& name) override {
+    std::string path;
+    if (name.Empty() || !ToSystemPath(name, &path)) return false;
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
+
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
     for (;;) {
       const ssize_t got = ::read(Descriptor(handle), buffer, Chunk(capacity));

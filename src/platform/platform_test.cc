@@ -144,6 +144,31 @@ TEST_F(PlatformTest, DirectoriesAndMissingFilesDoNotOpen) {
                                       &handle));
 }
 
+TEST_F(PlatformTest, OnlyRegularFilesAreRegularFiles) {
+  WriteFile("data", "x");
+  WriteFile("empty", "");
+  fs::create_directory(PathOf("folder"));
+  EXPECT_TRUE(system_.IsRegularFile(Str255::FromView(PathOf("data"))));
+  EXPECT_TRUE(system_.IsRegularFile(Str255::FromView(PathOf("empty"))));
+  EXPECT_FALSE(system_.IsRegularFile(Str255::FromView(PathOf("folder"))));
+  EXPECT_FALSE(system_.IsRegularFile(Str255::FromView(PathOf("missing"))));
+  EXPECT_FALSE(system_.IsRegularFile(Str255()));
+  EXPECT_FALSE(
+      system_.IsRegularFile(Str255::FromView(PathOf("data") + std::string(1, '\0') + "x")));
+  EXPECT_FALSE(system_.IsRegularFile(kWindows ? "NUL" : "/dev/null"));
+#ifndef _WIN32
+  // Through a symbolic link: what counts is what it points to; a FIFO is not opened.
+  fs::create_symlink(PathOf("data"), PathOf("link"));
+  fs::create_symlink(PathOf("folder"), PathOf("folder link"));
+  fs::create_symlink(PathOf("missing"), PathOf("dangling"));
+  ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(system_.IsRegularFile(Str255::FromView(PathOf("link"))));
+  EXPECT_FALSE(system_.IsRegularFile(Str255::FromView(PathOf("folder link"))));
+  EXPECT_FALSE(system_.IsRegularFile(Str255::FromView(PathOf("dangling"))));
+  EXPECT_FALSE(system_.IsRegularFile(Str255::FromView(PathOf("fifo"))));
+#endif
+}
+
 TEST_F(PlatformTest, ReadingAtAnOffsetLeavesTheReadPositionAlone) {
   WriteFile("data", "0123456789");
   FileHandle in;

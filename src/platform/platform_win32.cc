@@ -245,6 +245,20 @@ class Win32Platform final : public Platform {
 
   void AbandonReplacement() override { RemoveTemporaryFile(); }
 
+  bool IsRegularFile(const Str255& name) override {
+    std::string path;
+    if (name.Empty() || !ToSystemPath(name, &path)) return false;
+    // Opened for its attributes only, with every sharing mode, so that whoever holds the
+    // file is not disturbed; a symbolic link is followed to its target.
+    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file);
+    CloseHandle(file);
+    return regular;
+  }
+
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
     DWORD got = 0;
     if (ReadFile(ToHandle(handle), buffer, Chunk(capacity), &got, nullptr)) return got;
