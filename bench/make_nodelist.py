@@ -6,9 +6,11 @@ usage: make_nodelist.py LINES OUTPUT [SEED]
 Zones hold regions, regions hold nets, nets hold hubs and nodes, as in a real list. Most
 nodes carry IBN with a host in one of the usual forms (IBN:host, IBN with INA:host, IBN:port
 with INA:host, an IPv4 INA, a bracketed IPv6 IBN); a share have no IBN, some are Hold,
-Down or Pvt. Lines end in CR LF and the file ends with a SUB, like a published list.
+Down or Pvt. Lines end in CR LF and the file ends with a SUB, like a published list, and
+the first line carries the list's CRC, so that a run checks it as it would a real one.
 """
 
+import binascii
 import random
 import sys
 
@@ -23,14 +25,21 @@ def main() -> int:
     lines = []
     written = 0
     zone = 0
+    crc = 0  # CRC-16/XMODEM of everything after the first line, up to the SUB
     with open(output, "wb") as f:
+        def flush() -> None:
+            nonlocal crc
+            chunk = ("\r\n".join(lines) + "\r\n").encode("ascii")
+            f.write(chunk)
+            crc = binascii.crc_hqx(chunk, crc)
+            lines.clear()
+
         def emit(line: str) -> None:
             nonlocal written
             lines.append(line)
             written += 1
             if len(lines) >= 10000:
-                f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
-                lines.clear()
+                flush()
 
         def flags(number: int) -> str:
             kind = rng.random()
@@ -52,7 +61,9 @@ def main() -> int:
             return (f"{keyword},{number},Node_{number}_BBS,Some_City,Sysop_{number},"
                     f"-Unpublished-,300,{flags(number)}")
 
-        emit(";A Synthetic Nodelist for benchmarks -- Day number 001 : 00000")
+        title = b";A Synthetic Nodelist for benchmarks -- Day number 001 : "
+        f.write(title + b"00000\r\n")
+        written += 1
         while written < total:
             zone += 1
             emit(system("Zone", zone))
@@ -73,8 +84,10 @@ def main() -> int:
                                    else "Down" if roll < 0.05 else "Pvt" if roll < 0.10 else "")
                         emit(system(keyword, number))
         if lines:
-            f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+            flush()
         f.write(b"\x1a")
+        f.seek(len(title))
+        f.write(b"%05d" % crc)
     return 0
 
 

@@ -1,6 +1,8 @@
 // CRC-16/XMODEM (polynomial 0x1021, initial value 0, not reflected, no final XOR): the
-// checksum FidoNet lists carry in their first line. Eight bytes at a time through eight
-// tables, so that checking a list costs little beside parsing it.
+// checksum FidoNet lists carry in their first line. Long runs are folded 64 bytes at a
+// time with carry-less multiplication where the processor has it, everything else goes
+// eight bytes at a time through eight tables; so checking a list costs little beside
+// parsing it.
 #ifndef VANTROPE_IO_CRC16_H_
 #define VANTROPE_IO_CRC16_H_
 

@@ -31,11 +31,12 @@ TEST(Crc16Test, KnownValues) {
   EXPECT_EQ(Crc("\r\n"), 0xD716);
 }
 
-// Every length around the eight-byte runs, every byte value, and the text fed in two pieces
-// split anywhere: the same as the definition.
+// Every length around the eight-byte runs of the tables and the 16- and 64-byte blocks of
+// the folding, every byte value, and the text fed in two pieces split anywhere: the same
+// as the definition.
 TEST(Crc16Test, AgreesWithTheDefinitionInAnyPieces) {
   std::mt19937 random(20250627);
-  for (std::size_t length = 0; length <= 70; ++length) {
+  for (std::size_t length = 0; length <= 300; ++length) {
     std::string bytes(length, '\0');
     for (char& c : bytes)
       c = static_cast<char>(random() & 0xFF);
@@ -48,6 +49,17 @@ TEST(Crc16Test, AgreesWithTheDefinitionInAnyPieces) {
           << "length " << length << " split at " << split;
     }
   }
+}
+
+TEST(Crc16Test, AgreesWithTheDefinitionOverLongTexts) {
+  std::mt19937 random(17);
+  for (const std::size_t length : {65536u, 100003u}) {
+    std::string bytes(length, '\0');
+    for (char& c : bytes)
+      c = static_cast<char>(random() & 0xFF);
+    EXPECT_EQ(Crc(bytes), BitByBit(bytes)) << "length " << length;
+  }
+  EXPECT_EQ(Crc(std::string(100000, '\xFF')), BitByBit(std::string(100000, '\xFF')));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ platform::FileHandle LineFile::ReleaseHandle() {
   const platform::FileHandle handle = handle_;
   handle_ = platform::FileHandle();
   mode_ = Mode::kClosed;
-  start_ = end_ = 0;
+  start_ = end_ = crc_from_ = 0;
   input_done_ = false;
   return handle;
 }
@@ -108,20 +108,40 @@ platform::FileHandle LineFile::ReleaseHandle() {
 void LineFile::StartLineCrc() {
   taking_line_crc_ = true;
   line_crc_ = 0;
+  crc_from_ = start_;
 }
 
-void LineFile::AddToLineCrc(const unsigned char* bytes, long count) {
-  if (taking_line_crc_) line_crc_ = UpdateCrc16(line_crc_, bytes, static_cast<std::size_t>(count));
+std::uint16_t LineFile::LineCrc() {
+  if (taking_line_crc_) TakeLineCrcUpTo(start_);
+  return line_crc_;
 }
 
-void LineFile::AddLineBreakToLineCrc() {
-  if (taking_line_crc_) line_crc_ = UpdateCrc16(line_crc_, kLineBreak, sizeof kLineBreak);
+void LineFile::TakeLineCrcUpTo(long end) {
+  if (end > crc_from_) {
+    line_crc_ = UpdateCrc16(line_crc_, buffer_.get() + crc_from_,
+                            static_cast<std::size_t>(end - crc_from_));
+  }
+  crc_from_ = end;
+}
+
+void LineFile::CountLoneLineFeed(long at) {
+  TakeLineCrcUpTo(at);
+  line_crc_ = UpdateCrc16(line_crc_, kLineBreak, sizeof kLineBreak);
+  crc_from_ = at + 1;
+}
+
+void LineFile::CountLoneCarriageReturn() {
+  TakeLineCrcUpTo(start_);
+  line_crc_ = UpdateCrc16(line_crc_, &kLineFeed, 1);
 }
 
 bool LineFile::FillBuffer() {
   if (input_done_) return false;
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
-  if (start_ == end_) start_ = end_ = 0;
+  if (start_ == end_) {
+    if (taking_line_crc_) TakeLineCrcUpTo(end_);
+    start_ = end_ = crc_from_ = 0;
+  }
   const long room = kBufferSize - end_;
   const std::int64_t got =
       source_ ? source_->Read(buffer_.get() + end_, room)
@@ -139,6 +159,8 @@ long LineFile::Peek(unsigned char* bytes, long count) {
   if (mode_ != Mode::kReading || count <= 0) return 0;
   if (count > kBufferSize) count = kBufferSize;
   if (end_ - start_ < count && start_ > 0) {
+    if (taking_line_crc_) TakeLineCrcUpTo(start_);
+    crc_from_ = 0;
     std::memmove(buffer_.get(), buffer_.get() + start_, static_cast<std::size_t>(end_ - start_));
     end_ -= start_;
     start_ = 0;
@@ -167,29 +189,31 @@ Str255 LineFile::ReadLine() {
     const long limit = end_ - start_ < room ? end_ : start_ + room;
     const long stop = FindCopyEnd(bytes + start_, bytes + limit) - bytes;
     line.AppendBytes(bytes + start_, static_cast<std::size_t>(stop - start_));
-    AddToLineCrc(bytes + start_, stop - start_);
     start_ = stop;
     if (start_ < end_ || line.Length() == Str255::kCapacity) break;
   }
   // Move to the start of the next line: skip the rest of an over-long line and one line
   // break (LF, CR LF or lone CR), stopping in front of a SUB.
   for (;;) {
-    if (start_ == end_ && !FillBuffer()) return line;
+    if (start_ == end_ && !FillBuffer()) break;
     const unsigned char* bytes = buffer_.get();
-    const long stop = FindCopyEnd(bytes + start_, bytes + end_) - bytes;
-    AddToLineCrc(bytes + start_, stop - start_);
-    start_ = stop;
+    start_ = FindCopyEnd(bytes + start_, bytes + end_) - bytes;
     if (start_ == end_) continue;
     const unsigned char byte = bytes[start_];
-    if (byte == kEndOfFile) return line;
-    ++start_;
-    if (byte == kCarriageReturn && (start_ < end_ || FillBuffer()) &&
-        buffer_[start_] == kLineFeed) {
+    if (byte == kEndOfFile) break;
+    if (byte == kLineFeed) {
+      if (taking_line_crc_) CountLoneLineFeed(start_);
       ++start_;
+      break;
+    }
+    ++start_;  // a CR
+    if ((start_ < end_ || FillBuffer()) && buffer_[start_] == kLineFeed) {
+      ++start_;
+    } else if (taking_line_crc_) {
+      CountLoneCarriageReturn();
     }
     break;
   }
-  AddLineBreakToLineCrc();
   return line;
 }
 
@@ -215,11 +239,15 @@ std::string_view LineFile::ReadLineView() {
     if (next >= 0) {
       const std::string_view line(reinterpret_cast<const char*>(bytes + start_),
                                   static_cast<std::size_t>(stop - start_));
-      if (taking_line_crc_) {
-        AddToLineCrc(bytes + start_, stop - start_);
-        if (next != stop) AddLineBreakToLineCrc();  // only a SUB leaves next at stop
-      }
       start_ = next;
+      // A line break of one byte is an LF or a lone CR; CR LF stands as the CRC counts it.
+      if (taking_line_crc_ && next == stop + 1) {
+        if (bytes[stop] == kLineFeed) {
+          CountLoneLineFeed(stop);
+        } else {
+          CountLoneCarriageReturn();
+        }
+      }
       return line;
     }
   }
@@ -344,6 +372,7 @@ void LineFile::EndLineInRoom(long length) {
 }
 
 bool LineFile::Close() {
+  if (mode_ == Mode::kReading && taking_line_crc_) TakeLineCrcUpTo(start_);
   bool ok = true;
   if (mode_ == Mode::kWriting) {
     Flush();
@@ -366,7 +395,7 @@ bool LineFile::Close() {
     handle_ = platform::FileHandle();
   }
   mode_ = Mode::kClosed;
-  start_ = end_ = 0;
+  start_ = end_ = crc_from_ = 0;
   input_done_ = false;
   return ok;
 }

@@ -47,8 +47,9 @@ class LineFile {
   // input adds nothing. So the CRC is that of the text as published, whatever became of
   // its line breaks on the way.
   void StartLineCrc();
-  // The CRC of what was read since StartLineCrc (0 before).
-  std::uint16_t LineCrc() const { return line_crc_; }
+  // The CRC of what was read since StartLineCrc (0 when it was not called), also after
+  // Close.
+  std::uint16_t LineCrc();
   // Hands the open file over to the caller (for an archive reader that needs random
   // access) and leaves this LineFile closed. Only right after OpenForReading.
   platform::FileHandle ReleaseHandle();
@@ -94,9 +95,12 @@ class LineFile {
   enum class Mode { kClosed, kReading, kWriting };
 
   bool FillBuffer();  // false at the end of the input or after a failure
-  // Adds the bytes of a line, or of a piece of it, to the line CRC when it is taken.
-  void AddToLineCrc(const unsigned char* bytes, long count);
-  void AddLineBreakToLineCrc();
+  // The line CRC runs over whole stretches of the buffer: the bytes read since crc_from_
+  // are exactly what it counts (line bytes and CR LF line breaks), so they go in only when
+  // the buffer is refilled, when the CRC is asked for, or at a line break of another kind.
+  void TakeLineCrcUpTo(long end);   // the bytes from crc_from_ to end go in
+  void CountLoneLineFeed(long at);  // the LF at that place ends a line: CR LF goes in
+  void CountLoneCarriageReturn();   // the CR just read ended a line by itself: LF goes in
   void Flush();
 
   Mode mode_ = Mode::kClosed;
@@ -113,6 +117,7 @@ class LineFile {
   bool replacing_ = false;  // handle_ is the temporary file of a replacement
   bool taking_line_crc_ = false;
   std::uint16_t line_crc_ = 0;
+  long crc_from_ = 0;  // while the line CRC is taken: the first buffered byte not in it
 };
 
 }  // namespace vantrope
