@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,47 @@ std::vector<std::string> ReferenceLines(std::string_view input) {
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+std::uint16_t ReferenceTextCrc(std::string_view text) {
+  std::uint16_t crc = 0;
+  const auto add = [&crc](unsigned char byte) {
+    crc ^= static_cast<std::uint16_t>(byte << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+  };
+  for (std::size_t at = 0; at < text.size() && text[at] != 26; ++at) {
+    if (text[at] == 13 || text[at] == 10) {
+      if (text[at] == 13 && at + 1 < text.size() && text[at + 1] == 10) ++at;
+      add(13);
+      add(10);
+    } else {
+      add(static_cast<unsigned char>(text[at]));
+    }
+  }
+  return crc;
+}
+
+ReferenceCrc ReferenceListCrc(std::string_view list) {
+  const std::size_t line_end = list.find_first_of(std::string_view("\r\n\x1a", 3));
+  const std::string_view first_line = list.substr(0, std::min<std::size_t>(line_end, 255));
+  if (first_line.empty() || first_line[0] != ';') return ReferenceCrc::kNone;
+  const std::size_t colon = first_line.rfind(':');
+  if (colon == std::string_view::npos) return ReferenceCrc::kNone;
+  std::string digits(first_line.substr(colon + 1));
+  digits.erase(0, digits.find_first_not_of(' '));
+  digits.erase(digits.find_last_not_of(' ') + 1);
+  if (digits.size() != 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(digits) > 65535) {
+    return ReferenceCrc::kNone;
+  }
+  std::size_t rest = list.size();  // the first line ends at a SUB or the end: nothing follows
+  if (line_end != std::string_view::npos && list[line_end] != 26) {
+    rest = line_end + (list.compare(line_end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return ReferenceTextCrc(list.substr(std::min(rest, list.size()))) == std::stoul(digits)
+             ? ReferenceCrc::kMatches
+             : ReferenceCrc::kDiffers;
 }
 
 bool ReferenceWildcardMatch(std::string_view text, std::string_view pattern) {

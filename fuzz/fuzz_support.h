@@ -4,6 +4,7 @@
 #ifndef VANTROPE_FUZZ_FUZZ_SUPPORT_H_
 #define VANTROPE_FUZZ_FUZZ_SUPPORT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ bool IsPlainAddress(std::string_view address);
 // The lines of a list as the line rule gives them: a line ends at LF, CR LF or a lone CR,
 // is cut at 255 bytes (the rest skipped with its line break), and SUB ends the input.
 std::vector<std::string> ReferenceLines(std::string_view input);
+
+// The CRC-16/XMODEM of a text as a list's first line counts it, bit by bit: up to the
+// first SUB, every line break (LF, CR LF or a lone CR) as CR LF.
+std::uint16_t ReferenceTextCrc(std::string_view text);
+
+// A list's CRC check: kNone when its first line (the first 255 bytes of it) does not begin
+// with ";" or the text after its last ":", blanks removed at both ends, is not five digits
+// worth at most 65535; else whether ReferenceTextCrc of what follows that line's line break
+// matches the value.
+enum class ReferenceCrc { kNone, kMatches, kDiffers };
+ReferenceCrc ReferenceListCrc(std::string_view list);
 
 // Anchored matching by dynamic programming: "*" any run of bytes, "?" one byte.
 bool ReferenceWildcardMatch(std::string_view text, std::string_view pattern);

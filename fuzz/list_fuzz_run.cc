@@ -1,5 +1,6 @@
 #include "list_fuzz_run.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct RunSettings {
   Str255 default_zone;
   const char* exclude = nullptr;
   bool pad_to_buffer_boundary = false;
+  bool pad_crc_off = false;
   int shift = 0;
 };
 
@@ -58,6 +60,7 @@ RunSettings TakeSettings(const std::uint8_t* header) {
   run.exclude = Pick(kExcludes, header[4]);
   // One input in eight: the padding costs a 64 KiB line.
   run.pad_to_buffer_boundary = header[5] >= 224;
+  run.pad_crc_off = switches & 64;
   run.shift = (header[5] - 224) * 8;
   return run;
 }
@@ -207,10 +210,15 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
                                      size - header_size);
 
   // A leading comment line that ends shift bytes before the line file's buffer boundary
-  // puts the fuzzed bytes across a refill.
+  // puts the fuzzed bytes across a refill. Its first 255 bytes end in the CRC of the
+  // fuzzed bytes (or one off it), then blanks fill it; so the check runs across the refill.
   std::string list;
   if (run.pad_to_buffer_boundary) {
-    list = ";" + std::string(LineFile::kBufferSize - 2 - run.shift, 'p') + "\n";
+    const unsigned crc = (ReferenceTextCrc(fuzzed_list) + (run.pad_crc_off ? 1u : 0u)) & 0xFFFF;
+    char digits[6];
+    std::snprintf(digits, sizeof digits, "%05u", crc);
+    list = ";" + std::string(243, 'p') + " : " + digits;
+    list += std::string(LineFile::kBufferSize - 1 - run.shift - list.size(), ' ') + "\n";
   }
   list += fuzzed_list;
 
@@ -250,10 +258,17 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   const std::string console_text = ReadWholeFile(folder + "console");
   if (LooksLikeArchive(fuzzed_list) && !run.pad_to_buffer_boundary) return;
 
-  const std::string expected_console =
+  std::string expected_console =
       std::string(nodelist ? "* parsing nodelist  : \"" : "* parsing pointlist : \"") + folder +
       "list\" [" + std::to_string(registry.Totals().total_nodes) + "]\r\n";
-  Require(console_text == expected_console, "the console shows exactly the progress line",
+  if (ReferenceListCrc(list) == ReferenceCrc::kDiffers) {
+    expected_console +=
+        std::string(nodelist ? "? bad CRC in nodelist: \"" : "? bad CRC in pointlist: \"") +
+        folder + "list\"\r\n";
+  }
+  Require(console_text == expected_console,
+          "the console shows exactly the progress line, and the bad-CRC line where the "
+          "reference finds the CRC differs",
           console_text);
 
   const HostExtractor extractor(settings);
