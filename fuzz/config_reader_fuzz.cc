@@ -1,8 +1,9 @@
 // Fuzz target: the input as a configuration file for ReadConfiguration. A file that can
 // be read is always accepted; no value holds a line break, a SUB or a "#"; one-word values
 // hold no blank and the others neither begin nor end with one; NODELISTPATH ends in the
-// separator; the console shows nothing but unknown-keyword lines and a warning for each
-// default zone that is neither empty nor an address number.
+// separator; MAXSHRINK, when set, lies from 0 to 100; the console shows nothing but
+// unknown-keyword lines, a warning for each default zone that is neither empty nor an
+// address number, and refused MAXSHRINK values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "NODELISTPATH ends in the separator", settings.NODELISTPATH.View());
     RequireValue(settings.NODELISTPATH.View(), false);
   }
+  if (settings.MAXSHRINK) {
+    Require(*settings.MAXSHRINK >= 0 && *settings.MAXSHRINK <= 100, "MAXSHRINK lies from 0 to 100");
+  }
   std::vector<std::string> zone_warnings;
   for (const vantrope::SourceEntry& entry : configuration.sources) {
     RequireValue(entry.FileName.View(), true);
@@ -76,8 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the console is made of CR LF ended lines", console_text);
   constexpr std::string_view kUnknown = "? unknown configuration keyword: ";
   constexpr std::string_view kZone = "? default zone is not a number: ";
+  constexpr std::string_view kBadPercent = "? MAXSHRINK needs a number from 0 to 100: \"";
   std::size_t zone_warning = 0;
   for (const std::string& line : lines) {
+    if (std::string_view(line).substr(0, kBadPercent.size()) == kBadPercent) {
+      Require(line.size() <= 255, "a refused MAXSHRINK line is cut at 255 bytes", line);
+      // The whole value and its closing quote, unless the cut took them.
+      std::string_view value = std::string_view(line).substr(kBadPercent.size());
+      if (line.size() < 255) {
+        Require(!value.empty() && value.back() == '"', "a refused value is quoted", line);
+        value.remove_suffix(1);
+        RequireValue(value, false);
+      }
+      continue;
+    }
     if (std::string_view(line).substr(0, kZone.size()) == kZone) {
       Require(zone_warning < zone_warnings.size() && line == zone_warnings[zone_warning++],
               "each default zone that is no number draws its warning, in order", line);
