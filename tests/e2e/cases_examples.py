@@ -1,4 +1,5 @@
-"""The bundled example gives exactly the node file committed beside it."""
+"""The bundled example gives exactly the node file committed beside it, and a report
+without warnings (its nodelist's CRC checks)."""
 
 import os
 
@@ -12,8 +13,14 @@ def example(name: str) -> bytes:
         return f.read()
 
 
+def no_warning(stdout: bytes) -> None:
+    warnings = [line for line in stdout.split(b"\r\n") if line.startswith((b"?", b"!"))]
+    assert not warnings, f"the example's report warns: {warnings}"
+
+
 CASES = [
     Case("the example configuration writes examples/binkd-nodes.inc",
          files={name: example(name) for name in ("vantrope.cfg", "nodelist.099", "points.lst")},
-         status=0, outputs={"binkd-nodes.inc": example("binkd-nodes.inc")}),
+         status=0, outputs={"binkd-nodes.inc": example("binkd-nodes.inc")},
+         check=lambda result: no_warning(result.stdout)),
 ]
