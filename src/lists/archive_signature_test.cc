@@ -26,13 +26,13 @@ TEST(ArchiveSignatureTest, TellsArchivesFromText) {
       {"\x1A\x15", ListFileKind::kText},
       {std::string("\x1A\0", 2), ListFileKind::kText},
       {"\x1A", ListFileKind::kText},
-      {"\x60\xEA\x29\x00", ListFileKind::kOtherArchive},  // ARJ
+      {std::string("\x60\xEA\x29\x00", 4), ListFileKind::kOtherArchive},  // ARJ
       {"\x60\xEB", ListFileKind::kText},
       {"\x25\xC1-lh5-", ListFileKind::kOtherArchive},  // LHA
       {"\x25\xC1-lh", ListFileKind::kOtherArchive},
       {"\x25\xC1-lz5-", ListFileKind::kText},
       {"-lh5-", ListFileKind::kText},
-      {"Rar!\x1A\x07\x00", ListFileKind::kOtherArchive},
+      {std::string("Rar!\x1A\x07\x00", 7), ListFileKind::kOtherArchive},
       {"Rar!\x1A", ListFileKind::kOtherArchive},
       {"Rar! and more", ListFileKind::kText},
       {";A FidoNet Nodelist for Friday", ListFileKind::kText},

@@ -115,14 +115,14 @@ TEST(ZipArchiveTest, RefusesWhatItCannotReadSafely) {
     const char* description;
     std::function<std::string()> make;
   };
-  auto damaged = [&base](std::function<void(BuiltZip&)> damage) {
+  auto damaged = [&base](const std::function<void(BuiltZip&)>& damage) {
     return [base, damage] {
       BuiltZip zip = BuildZip(base);
       damage(zip);
       return zip.bytes;
     };
   };
-  auto with_list = [&base](std::function<void(MemberLayout&)> change) {
+  auto with_list = [&base](const std::function<void(MemberLayout&)>& change) {
     return [base, change] {
       std::vector<MemberLayout> members = base;
       change(members[1]);

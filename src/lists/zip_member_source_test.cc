@@ -158,7 +158,8 @@ TEST(ZipMemberSourceTest, DamageFoundWhileReadingIsAReadFailure) {
     // The bytes delivered before the failure: text's first so many.
     std::size_t delivered;
   };
-  auto set_central = [](std::size_t field, std::function<std::uint32_t(std::uint32_t)> value) {
+  auto set_central = [](std::size_t field,
+                        const std::function<std::uint32_t(std::uint32_t)>& value) {
     return [field, value](BuiltZip& zip) {
       const std::size_t at = zip.central_entries[0] + field;
       const auto byte = [&](int i) {

@@ -258,6 +258,7 @@ TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheLiteralSearchDoes) {
     return address;
   };
   std::vector<std::string> addresses;
+  addresses.reserve(8000);
   for (int i = 0; i < 8000; ++i)
     addresses.push_back(plain());
   ExpectSameAsModel(addresses, domains, random, "plain");
@@ -312,6 +313,7 @@ TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHo
   std::sort(sorted.begin(), sorted.end(),
             [&](std::size_t a, std::size_t b) { return nodes[a].Tuple() < nodes[b].Tuple(); });
   std::vector<std::string> expected;
+  expected.reserve(sorted.size());
   for (std::size_t index : sorted) {
     expected.push_back(std::string(domains[nodes[index].domain]) + "|" + address_of(nodes[index]) +
                        "|" + first_host[index]);

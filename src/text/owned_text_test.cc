@@ -39,6 +39,7 @@ TEST(OwnedTextTest, ACopyOfTheBytesAtItsOwnLength) {
 TEST(OwnedTextTest, TextsStayInPlaceWhileTheArenaGrows) {
   TextArena arena;
   std::vector<OwnedText> owned;
+  owned.reserve(20000);
   // About 2.5 blocks of texts of every length.
   for (int i = 0; i < 20000; ++i) {
     owned.push_back(MakeOwnedText(arena, Str255::FromView(Repeat(char('a' + i % 26), i % 256))));
