@@ -69,6 +69,26 @@ char replacement_target[kPathRoom];     // the file replaced: the node file or a
 char replacement_temporary[kPathRoom];  // the file written meanwhile
 volatile std::sig_atomic_t replacement_pending = 0;
 int replacement_descriptor = -1;
+// How far the temporary file's bytes have been handed to the disk before its flush.
+std::int64_t replacement_written = 0;
+std::int64_t replacement_sent = 0;
+
+// The flush after the last line would otherwise wait for the whole file at once (some
+// 20 ms for a 40 MB node file); sending each few MiB to the disk as soon as it is written
+// lets that happen while the lists are still being read. Only where the system has it.
+constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
+
+void SendWrittenBytesToDisk(int fd) {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+  if (replacement_written - replacement_sent < kWriteBackStep) return;
+  // Starts the writing and does not wait for it; a failure here is found again by fsync.
+  ::sync_file_range(fd, replacement_sent, replacement_written - replacement_sent,
+                    SYNC_FILE_RANGE_WRITE);
+  replacement_sent = replacement_written;
+#else
+  (void)fd;
+#endif
+}
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(kEndingSignals)];
 
@@ -224,6 +244,8 @@ class PosixPlatform final : public Platform {
         }
       }
       replacement_descriptor = fd;
+      replacement_written = 0;
+      replacement_sent = 0;
       replacement_pending = 1;
       CatchEndingSignals();
       *handle = FileHandle{fd, false};
@@ -284,6 +306,10 @@ class PosixPlatform final : public Platform {
       }
       next += put;
       count -= put;
+      if (Descriptor(handle) == replacement_descriptor) {
+        replacement_written += put;
+        SendWrittenBytesToDisk(replacement_descriptor);
+      }
     }
     return true;
   }
