@@ -5,11 +5,9 @@ status, and keep every node it should."""
 
 import os
 import random
-import shutil
-import subprocess
 import sys
 
-from harness import BANNER, Case, Skip, crlf, report, totals
+from harness import BANNER, Case, crlf, need_user_and_mount_namespaces, report, totals
 
 FORMAT = "FORMAT node %address%@%domain% %hostname% -"
 
@@ -48,12 +46,7 @@ def _make_folder(name):
 
 
 def _need_namespaces(folder):
-    if shutil.which("unshare") is None:
-        raise Skip("no unshare command for a read-only bind mount")
-    probe = subprocess.run(["unshare", "-rm", "true"], capture_output=True)
-    if probe.returncode != 0:
-        raise Skip("user and mount namespaces are not available: "
-                   + probe.stderr.decode(errors="replace").strip())
+    need_user_and_mount_namespaces("a read-only bind mount")
 
 
 # Runs the program in a user and mount namespace of its own, where the folder "ro" is a

@@ -167,12 +167,7 @@ SIGNAL_CASES = [signal_case(signal_name, moment)
 
 # --- A full file system --------------------------------------------------------------------
 def _need_namespaces(folder):
-    if shutil.which("unshare") is None:
-        raise Skip("no unshare command for a small file system of the test's own")
-    probe = subprocess.run(["unshare", "-rm", "true"], capture_output=True)
-    if probe.returncode != 0:
-        raise Skip("user and mount namespaces are not available: "
-                   + probe.stderr.decode(errors="replace").strip())
+    harness.need_user_and_mount_namespaces("a small file system of the test's own")
     os.mkdir(os.path.join(folder, "fs"))
     os.mkdir(os.path.join(folder, "after"))
 

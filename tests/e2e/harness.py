@@ -6,6 +6,8 @@ A case file (cases_*.py) defines CASES, a list of Case values. run_cases.py runs
 """
 
 import os
+import shutil
+import subprocess
 from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Optional
 
@@ -52,6 +54,17 @@ _real_data_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", 
 program: str = ""
 emulator: List[str] = []
 
+
+
+def need_user_and_mount_namespaces(purpose: str) -> None:
+    """Raises Skip, saying why, where the test cannot make a user and mount namespace of its
+    own (for purpose, which the reason names)."""
+    if shutil.which("unshare") is None:
+        raise Skip(f"no unshare command for {purpose}")
+    probe = subprocess.run(["unshare", "-rm", "true"], capture_output=True)
+    if probe.returncode != 0:
+        raise Skip("user and mount namespaces are not available: "
+                   + probe.stderr.decode(errors="replace").strip())
 
 def set_real_data_dir(path: str) -> None:
     global _real_data_dir
