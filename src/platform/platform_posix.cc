@@ -89,6 +89,7 @@ void SendWrittenBytesToDisk(int fd) {
   (void)fd;
 #endif
 }
+
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(kEndingSignals)];
 
