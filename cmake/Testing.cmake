@@ -12,10 +12,10 @@ else()
 endif()
 include(GoogleTest)
 
-file(GLOB_RECURSE vantrope_unit_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*_test.cc"
-     "${CMAKE_SOURCE_DIR}/src/*/fake_*.cc")
+file(GLOB_RECURSE vantrope_unit_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*_test.cc")
 add_executable(vantrope_unit_tests ${vantrope_unit_test_sources})
-target_link_libraries(vantrope_unit_tests PRIVATE vantrope_core GTest::gtest GTest::gtest_main)
+target_link_libraries(vantrope_unit_tests PRIVATE vantrope_test_support vantrope_core GTest::gtest
+                                                  GTest::gtest_main)
 vantrope_warnings(vantrope_unit_tests)
 gtest_discover_tests(vantrope_unit_tests DISCOVERY_MODE PRE_TEST)
 

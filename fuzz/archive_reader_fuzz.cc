@@ -11,9 +11,9 @@
 #include <new>
 #include <string>
 
-#include "lists/zip_archive.h"
-#include "lists/zip_member_source.h"
-#include "lists/zip_test_support.h"
+#include "archive/zip_archive.h"
+#include "archive/zip_member_source.h"
+#include "testing/zip_test_support.h"
 
 namespace {
 

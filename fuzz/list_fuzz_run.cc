@@ -9,7 +9,8 @@
 #include "io/line_file.h"
 #include "lists/host_extractor.h"
 #include "lists/list_readers.h"
-#include "registry/node_file_writer.h"
+#include "nodefile/node_file_writer.h"
+#include "nodefile/node_line_template.h"
 #include "registry/node_registry.h"
 #include "text/str255.h"
 

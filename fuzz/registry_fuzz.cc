@@ -17,7 +17,7 @@
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
-#include "registry/node_order.h"
+#include "testing/node_order.h"
 #include "registry/node_registry.h"
 #include "text/parse_integer.h"
 #include "text/str255.h"

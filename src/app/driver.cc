@@ -7,10 +7,10 @@
 #include "io/line_file.h"
 #include "lists/list_readers.h"
 #include "platform/platform.h"
-#include "registry/node_file_writer.h"
+#include "nodefile/node_file_writer.h"
 #include "registry/node_registry.h"
 #include "registry/run_totals.h"
-#include "registry/shrink_guard.h"
+#include "nodefile/shrink_guard.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -10,7 +10,7 @@
 
 #include "app/exit_status.h"
 #include "io/line_file.h"
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

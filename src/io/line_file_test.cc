@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "io/crc16.h"
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

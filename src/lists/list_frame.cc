@@ -4,12 +4,12 @@
 
 #include "io/line_file.h"
 #include "io/read_ahead_source.h"
-#include "lists/archive_signature.h"
+#include "archive/archive_signature.h"
 #include "lists/carried_crc.h"
-#include "lists/random_access_input.h"
+#include "archive/random_access_input.h"
 #include "lists/source_resolver.h"
-#include "lists/zip_archive.h"
-#include "lists/zip_member_source.h"
+#include "archive/zip_archive.h"
+#include "archive/zip_member_source.h"
 
 namespace vantrope {
 

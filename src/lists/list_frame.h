@@ -8,10 +8,19 @@
 #include <functional>
 #include <string_view>
 
-#include "lists/list_readers.h"
+#include "config/configuration.h"
+#include "io/line_file.h"
+#include "registry/node_registry.h"
 #include "text/str255.h"
 
 namespace vantrope {
+
+// What a reader works with besides its own arguments.
+struct ListContext {
+  const Settings& settings;
+  NodeRegistry& registry;
+  LineFile& console;
+};
 
 // The console texts that tell the two kinds of list apart.
 struct ListKind {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 #include "text/text_utils.h"
 
 namespace vantrope {

@@ -6,19 +6,10 @@
 #ifndef VANTROPE_LISTS_LIST_READERS_H_
 #define VANTROPE_LISTS_LIST_READERS_H_
 
-#include "config/configuration.h"
-#include "io/line_file.h"
-#include "registry/node_registry.h"
+#include "lists/list_frame.h"
 #include "text/str255.h"
 
 namespace vantrope {
-
-// What a reader works with besides its own arguments.
-struct ListContext {
-  const Settings& settings;
-  NodeRegistry& registry;
-  LineFile& console;
-};
 
 void NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
                     ListContext& context);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "text/text_testing.h"
+#include "testing/fake_platform.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text/owned_text.h"
+#include "registry/owned_text.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/node_order.h"
+#include "testing/node_order.h"
 
 namespace vantrope {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "config/configuration.h"
 #include "registry/run_totals.h"
-#include "text/owned_text.h"
+#include "registry/owned_text.h"
 #include "text/str255.h"
 
 namespace vantrope {

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "registry/node_order.h"
+#include "testing/node_order.h"
 #include "text/fatal_error.h"
 
 namespace vantrope {

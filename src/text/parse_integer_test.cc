@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

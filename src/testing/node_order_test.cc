@@ -1,4 +1,4 @@
-#include "registry/node_order.h"
+#include "testing/node_order.h"
 
 #include <gtest/gtest.h>
 

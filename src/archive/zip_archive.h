@@ -3,12 +3,12 @@
 // folders) and where its data lies. Every field is checked against the file's size and
 // against the other records before anything is read through it; an archive that cannot
 // be read safely is refused, never guessed at.
-#ifndef VANTROPE_LISTS_ZIP_ARCHIVE_H_
-#define VANTROPE_LISTS_ZIP_ARCHIVE_H_
+#ifndef VANTROPE_ARCHIVE_ZIP_ARCHIVE_H_
+#define VANTROPE_ARCHIVE_ZIP_ARCHIVE_H_
 
 #include <cstdint>
 
-#include "lists/random_access_input.h"
+#include "archive/random_access_input.h"
 
 namespace vantrope {
 
@@ -31,4 +31,4 @@ bool FindListMember(RandomAccessInput& input, ZipMember* member);
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_ZIP_ARCHIVE_H_
+#endif  // VANTROPE_ARCHIVE_ZIP_ARCHIVE_H_

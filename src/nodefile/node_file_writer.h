@@ -1,8 +1,8 @@
 // The node file writer: one line per registry entry, in registry order, made from the
 // FORMAT template with "%address%", "%domain%" and "%hostname%" replaced (letter case of
 // the placeholders ignored), each line ended by CR LF.
-#ifndef VANTROPE_REGISTRY_NODE_FILE_WRITER_H_
-#define VANTROPE_REGISTRY_NODE_FILE_WRITER_H_
+#ifndef VANTROPE_NODEFILE_NODE_FILE_WRITER_H_
+#define VANTROPE_NODEFILE_NODE_FILE_WRITER_H_
 
 #include "config/configuration.h"
 #include "io/line_file.h"
@@ -10,10 +10,6 @@
 #include "text/str255.h"
 
 namespace vantrope {
-
-// The line for one entry: the placeholders replaced in the order address, domain, host,
-// each step cut at 255 bytes.
-Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry);
 
 // Writes every entry to NODEFILE (empty: standard output), which is replaced whole: a run
 // that fails or is stopped part way leaves the old file as it was (LineFile::
@@ -24,4 +20,4 @@ bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Line
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_REGISTRY_NODE_FILE_WRITER_H_
+#endif  // VANTROPE_NODEFILE_NODE_FILE_WRITER_H_

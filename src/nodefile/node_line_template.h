@@ -3,8 +3,8 @@
 // line in one pass instead of three search-and-replace passes over it. Every line is
 // byte for byte the one FormatNodeLine gives; where one pass could differ (see the .cc),
 // Format hands the entry to FormatNodeLine itself.
-#ifndef VANTROPE_REGISTRY_NODE_LINE_TEMPLATE_H_
-#define VANTROPE_REGISTRY_NODE_LINE_TEMPLATE_H_
+#ifndef VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_
+#define VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +13,10 @@
 #include "text/str255.h"
 
 namespace vantrope {
+
+// The line for one entry: the placeholders replaced in the order address, domain, host,
+// each step cut at 255 bytes.
+Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry);
 
 class NodeLineTemplate {
  public:
@@ -48,4 +52,4 @@ class NodeLineTemplate {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_REGISTRY_NODE_LINE_TEMPLATE_H_
+#endif  // VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_

@@ -1,13 +1,20 @@
-#include "registry/node_line_template.h"
+#include "nodefile/node_line_template.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "registry/node_file_writer.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
+
+Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
+  Str255 line = format;
+  ReplaceAllNoCaseInPlace(line, "%address%", entry.Address.ToStr255());
+  ReplaceAllNoCaseInPlace(line, "%domain%", entry.Domain.ToStr255());
+  ReplaceAllNoCaseInPlace(line, "%hostname%", entry.Hostname.ToStr255());
+  return line;
+}
 
 // Why one pass gives the line of the three passes. The template is run through the three
 // steps once, with each value standing for "some bytes": each step's placeholders are

@@ -1,8 +1,8 @@
 // Test support for the ZIP reader: builds small archives in memory, field by field, so a
 // test can damage any one of them, and reads them through an in-memory RandomAccessInput
 // that notes every read outside its bytes. Used by the unit tests and the fuzz target.
-#ifndef VANTROPE_LISTS_ZIP_TEST_SUPPORT_H_
-#define VANTROPE_LISTS_ZIP_TEST_SUPPORT_H_
+#ifndef VANTROPE_TESTING_ZIP_TEST_SUPPORT_H_
+#define VANTROPE_TESTING_ZIP_TEST_SUPPORT_H_
 
 #include <zlib.h>
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "lists/random_access_input.h"
-#include "lists/zip_archive.h"
+#include "archive/random_access_input.h"
+#include "archive/zip_archive.h"
 
 namespace vantrope::zip_test {
 
@@ -190,4 +190,4 @@ inline BuiltZip BuildZip(const std::vector<MemberLayout>& members,
 
 }  // namespace vantrope::zip_test
 
-#endif  // VANTROPE_LISTS_ZIP_TEST_SUPPORT_H_
+#endif  // VANTROPE_TESTING_ZIP_TEST_SUPPORT_H_

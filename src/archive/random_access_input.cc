@@ -1,4 +1,4 @@
-#include "lists/random_access_input.h"
+#include "archive/random_access_input.h"
 
 namespace vantrope {
 namespace {

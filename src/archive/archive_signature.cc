@@ -1,4 +1,4 @@
-#include "lists/archive_signature.h"
+#include "archive/archive_signature.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // buffer at a time as the LineFile asks for them; the member is never held whole. Damage
 // found on the way (an inflate error, data that ends early or runs past the member's
 // size, a CRC-32 that does not match, more than the unpacking limit) is a read failure.
-#ifndef VANTROPE_LISTS_ZIP_MEMBER_SOURCE_H_
-#define VANTROPE_LISTS_ZIP_MEMBER_SOURCE_H_
+#ifndef VANTROPE_ARCHIVE_ZIP_MEMBER_SOURCE_H_
+#define VANTROPE_ARCHIVE_ZIP_MEMBER_SOURCE_H_
 
 #include <zlib.h>
 
@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "io/byte_source.h"
-#include "lists/random_access_input.h"
-#include "lists/zip_archive.h"
+#include "archive/random_access_input.h"
+#include "archive/zip_archive.h"
 
 namespace vantrope {
 
@@ -64,4 +64,4 @@ class ZipMemberSource final : public ByteSource {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_ZIP_MEMBER_SOURCE_H_
+#endif  // VANTROPE_ARCHIVE_ZIP_MEMBER_SOURCE_H_

@@ -1,4 +1,4 @@
-#include "registry/node_order.h"
+#include "testing/node_order.h"
 
 #include "text/parse_integer.h"
 #include "text/text_utils.h"

@@ -1,4 +1,4 @@
-#include "lists/zip_member_source.h"
+#include "archive/zip_member_source.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "io/line_file.h"
-#include "lists/zip_test_support.h"
+#include "testing/zip_test_support.h"
 
 namespace vantrope {
 namespace {

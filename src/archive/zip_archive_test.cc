@@ -1,4 +1,4 @@
-#include "lists/zip_archive.h"
+#include "archive/zip_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/zip_test_support.h"
+#include "testing/zip_test_support.h"
 
 namespace vantrope {
 namespace {

@@ -1,4 +1,4 @@
-#include "registry/shrink_guard.h"
+#include "nodefile/shrink_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

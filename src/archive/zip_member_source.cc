@@ -1,4 +1,4 @@
-#include "lists/zip_member_source.h"
+#include "archive/zip_member_source.h"
 
 #include <algorithm>
 #include <cstddef>

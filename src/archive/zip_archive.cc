@@ -1,4 +1,4 @@
-#include "lists/zip_archive.h"
+#include "archive/zip_archive.h"
 
 #include <algorithm>
 #include <vector>

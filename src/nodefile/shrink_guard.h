@@ -1,8 +1,8 @@
 // MAXSHRINK's safety net for runs from a scheduler: before the node file is replaced, the
 // number of lines the new one would hold is weighed against the old file's, and an old file
 // that would lose too many of its lines is kept as it is.
-#ifndef VANTROPE_REGISTRY_SHRINK_GUARD_H_
-#define VANTROPE_REGISTRY_SHRINK_GUARD_H_
+#ifndef VANTROPE_NODEFILE_SHRINK_GUARD_H_
+#define VANTROPE_NODEFILE_SHRINK_GUARD_H_
 
 #include <cstdint>
 
@@ -27,4 +27,4 @@ bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, LineFile&
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_REGISTRY_SHRINK_GUARD_H_
+#endif  // VANTROPE_NODEFILE_SHRINK_GUARD_H_

@@ -1,4 +1,4 @@
-#include "registry/shrink_guard.h"
+#include "nodefile/shrink_guard.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,17 +1,8 @@
-#include "registry/node_file_writer.h"
+#include "nodefile/node_file_writer.h"
 
-#include "registry/node_line_template.h"
-#include "text/text_utils.h"
+#include "nodefile/node_line_template.h"
 
 namespace vantrope {
-
-Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
-  Str255 line = format;
-  ReplaceAllNoCaseInPlace(line, "%address%", entry.Address.ToStr255());
-  ReplaceAllNoCaseInPlace(line, "%domain%", entry.Domain.ToStr255());
-  ReplaceAllNoCaseInPlace(line, "%hostname%", entry.Hostname.ToStr255());
-  return line;
-}
 
 bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, LineFile& console) {
   // Everything the lines need is made before the file is: a run that runs out of memory

@@ -1,4 +1,4 @@
-#include "registry/node_line_template.h"
+#include "nodefile/node_line_template.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "registry/node_file_writer.h"
-#include "text/text_testing.h"
+#include "nodefile/node_file_writer.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

@@ -3,8 +3,8 @@
 // and as a text otherwise. The registry itself compares the keys of node_key.h, which
 // exist for the addresses the list readers make; on those, these functions are the
 // reference the keys are tested against.
-#ifndef VANTROPE_REGISTRY_NODE_ORDER_H_
-#define VANTROPE_REGISTRY_NODE_ORDER_H_
+#ifndef VANTROPE_TESTING_NODE_ORDER_H_
+#define VANTROPE_TESTING_NODE_ORDER_H_
 
 #include "text/str255.h"
 
@@ -31,4 +31,4 @@ int CompareNodes(const Str255& domain_a, const Str255& address_a, const Str255& 
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_REGISTRY_NODE_ORDER_H_
+#endif  // VANTROPE_TESTING_NODE_ORDER_H_

@@ -1,8 +1,8 @@
 // Helpers for unit tests that work with byte texts and files: texts of repeated bytes, any
 // text shown readably (escaped bytes, long runs shortened) in a failing table row, and a
 // fresh temporary folder for files written and read back byte for byte.
-#ifndef VANTROPE_TEXT_TEXT_TESTING_H_
-#define VANTROPE_TEXT_TEXT_TESTING_H_
+#ifndef VANTROPE_TESTING_TEXT_TESTING_H_
+#define VANTROPE_TESTING_TEXT_TESTING_H_
 
 #include <cstddef>
 #include <cstdio>
@@ -98,4 +98,4 @@ class TempFolder {
 
 }  // namespace vantrope::testing
 
-#endif  // VANTROPE_TEXT_TEXT_TESTING_H_
+#endif  // VANTROPE_TESTING_TEXT_TESTING_H_

@@ -2,8 +2,8 @@
 // pattern such as "nodelist.*" matches the packed file as well as the text: a ZIP archive
 // is read through its list member, the other packers FidoNet uses (ARC, ARJ, LHA/LZH,
 // RAR) are recognised so that their bytes are never parsed as list lines.
-#ifndef VANTROPE_LISTS_ARCHIVE_SIGNATURE_H_
-#define VANTROPE_LISTS_ARCHIVE_SIGNATURE_H_
+#ifndef VANTROPE_ARCHIVE_ARCHIVE_SIGNATURE_H_
+#define VANTROPE_ARCHIVE_ARCHIVE_SIGNATURE_H_
 
 namespace vantrope {
 
@@ -22,4 +22,4 @@ ListFileKind ClassifyListStart(const unsigned char* bytes, long count);
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_ARCHIVE_SIGNATURE_H_
+#endif  // VANTROPE_ARCHIVE_ARCHIVE_SIGNATURE_H_

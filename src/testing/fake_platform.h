@@ -4,8 +4,8 @@
 // last-write time; files are written in place, never replaced through a temporary file;
 // and a test can make a file fail to open, or fail to read from a given byte on. Only the
 // tests link it.
-#ifndef VANTROPE_PLATFORM_FAKE_PLATFORM_H_
-#define VANTROPE_PLATFORM_FAKE_PLATFORM_H_
+#ifndef VANTROPE_TESTING_FAKE_PLATFORM_H_
+#define VANTROPE_TESTING_FAKE_PLATFORM_H_
 
 #include <cstdint>
 #include <map>
@@ -101,4 +101,4 @@ class FakePlatform final : public Platform {
 
 }  // namespace vantrope::platform
 
-#endif  // VANTROPE_PLATFORM_FAKE_PLATFORM_H_
+#endif  // VANTROPE_TESTING_FAKE_PLATFORM_H_

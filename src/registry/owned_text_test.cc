@@ -1,4 +1,4 @@
-#include "text/owned_text.h"
+#include "registry/owned_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/text_testing.h"
+#include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {

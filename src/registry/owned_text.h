@@ -3,8 +3,8 @@
 // bytes (a length byte, then the bytes) inside large blocks of its arena, so that millions
 // of short texts cost no allocation of their own. The arena owns the bytes; an OwnedText
 // is a small handle valid as long as its arena.
-#ifndef VANTROPE_TEXT_OWNED_TEXT_H_
-#define VANTROPE_TEXT_OWNED_TEXT_H_
+#ifndef VANTROPE_REGISTRY_OWNED_TEXT_H_
+#define VANTROPE_REGISTRY_OWNED_TEXT_H_
 
 #include <cstddef>
 #include <memory>
@@ -66,4 +66,4 @@ OwnedText MakeOwnedText(TextArena& arena, const Str255& text);
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_TEXT_OWNED_TEXT_H_
+#endif  // VANTROPE_REGISTRY_OWNED_TEXT_H_

@@ -1,4 +1,5 @@
-#include "registry/node_file_writer.h"
+#include "nodefile/node_file_writer.h"
+#include "nodefile/node_line_template.h"
 
 #include <gtest/gtest.h>
 

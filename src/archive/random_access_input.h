@@ -1,8 +1,8 @@
 // RandomAccessInput: reading at any offset of a file whose size is known, as an archive
 // reader needs (the archive's directory sits at its end). The readers check every range
 // against Size() before they ask for it; ReadAt refuses a range outside the file as well.
-#ifndef VANTROPE_LISTS_RANDOM_ACCESS_INPUT_H_
-#define VANTROPE_LISTS_RANDOM_ACCESS_INPUT_H_
+#ifndef VANTROPE_ARCHIVE_RANDOM_ACCESS_INPUT_H_
+#define VANTROPE_ARCHIVE_RANDOM_ACCESS_INPUT_H_
 
 #include <cstdint>
 #include <memory>
@@ -28,4 +28,4 @@ bool OpenFileInput(platform::FileHandle handle, std::unique_ptr<RandomAccessInpu
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_RANDOM_ACCESS_INPUT_H_
+#endif  // VANTROPE_ARCHIVE_RANDOM_ACCESS_INPUT_H_

@@ -1,4 +1,4 @@
-#include "text/owned_text.h"
+#include "registry/owned_text.h"
 
 #include <cstring>
 #include <new>
