@@ -69,7 +69,9 @@ TEST(NodeKeyTest, KeysCompareAsCompareNodes) {
   while (addresses.size() < 700) {
     std::string address = RandomPart(random, false) + ":" + RandomPart(random, false) + "/" +
                           RandomPart(random, false);
-    if (random() % 2) address += "." + RandomPart(random, true);
+    // Appended piece by piece: g++ 12 at -O2 sees a false overlap (-Wrestrict) in
+    // "." + std::string.
+    if (random() % 2) address.append(".").append(RandomPart(random, true));
     addresses.push_back(address);
   }
   for (const std::string& a : addresses) {
