@@ -1,28 +1,47 @@
 # Unit tests (x_test.cc beside x.cc, one GoogleTest binary) and the end-to-end cases of
-# tests/e2e, which run the built program in fresh temporary folders.
+# tests/e2e, which run the built program in fresh temporary folders. They need GoogleTest
+# and Python 3; where either is missing they are left out with a message, or, when
+# VANTROPE_BUILD_TESTS is ON, the configure step fails.
+set(vantrope_tests_missing)
 if(CMAKE_CROSSCOMPILING)
   # No GoogleTest binaries exist for the target: build Debian's source package with the
   # cross compiler.
   set(VANTROPE_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory("${VANTROPE_GOOGLETEST_SOURCE_DIR}" googletest EXCLUDE_FROM_ALL)
+  if(EXISTS "${VANTROPE_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${VANTROPE_GOOGLETEST_SOURCE_DIR}" googletest EXCLUDE_FROM_ALL)
+  else()
+    list(APPEND vantrope_tests_missing
+         "the GoogleTest sources in ${VANTROPE_GOOGLETEST_SOURCE_DIR} (Debian: googletest)")
+  endif()
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    list(APPEND vantrope_tests_missing "GoogleTest (Debian: libgtest-dev)")
+  endif()
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  list(APPEND vantrope_tests_missing "Python 3 (Debian: python3)")
+endif()
+if(vantrope_tests_missing)
+  list(JOIN vantrope_tests_missing " and " vantrope_tests_missing)
+  if(vantrope_tests_required)
+    message(FATAL_ERROR "VANTROPE_BUILD_TESTS is ON, but the tests need ${vantrope_tests_missing}")
+  endif()
+  message(STATUS "Tests are off: they need ${vantrope_tests_missing}")
+  return()
 endif()
 include(GoogleTest)
 
-file(GLOB_RECURSE vantrope_unit_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*_test.cc")
+list(TRANSFORM vantrope_unit_test_sources PREPEND "${CMAKE_SOURCE_DIR}/src/")
 add_executable(vantrope_unit_tests ${vantrope_unit_test_sources})
 target_link_libraries(vantrope_unit_tests PRIVATE vantrope_test_support vantrope_core GTest::gtest
                                                   GTest::gtest_main)
 vantrope_warnings(vantrope_unit_tests)
 gtest_discover_tests(vantrope_unit_tests DISCOVERY_MODE PRE_TEST)
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-# The cases run on the build machine; a cross-built program runs under the emulator. The
-# interpreter is named by its path, since CMake would put the emulator in front of an
-# executable target.
 set(vantrope_e2e_options)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   string(REPLACE ";" "$<SEMICOLON>" vantrope_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
@@ -71,3 +90,8 @@ add_test(NAME layers.includes_point_down
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/layers/check_includes.py"
           "${CMAKE_SOURCE_DIR}/src")
 set_tests_properties(layers.includes_point_down PROPERTIES LABELS lint)
+
+# Every .cc file under src/ is listed in cmake/Sources.cmake, also one added since the
+# configure step.
+add_test(NAME sources.all_listed COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_SOURCE_DIR}/cmake/CheckSources.cmake")
+set_tests_properties(sources.all_listed PROPERTIES LABELS lint)

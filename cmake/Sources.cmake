@@ -1,0 +1,92 @@
+# Every source file under src/, by name (relative to src/), in the order of the layers. A
+# new .cc file goes into one of these lists; cmake/CheckSources.cmake fails the configure
+# step and the test sources.all_listed while a .cc file under src/ is in none of them, so a
+# forgotten file cannot drop out of the build unnoticed.
+
+# The library the program and the tests link: all the program's code but main and the
+# platform file.
+set(vantrope_library_sources
+  text/address_number.cc
+  text/fatal_error.cc
+  text/parse_integer.cc
+  text/str255.cc
+  text/text_utils.cc
+  text/wildcard_match.cc
+  platform/dos_timestamp.cc
+  platform/platform.cc
+  platform/posix_search.cc
+  platform/system_path.cc
+  platform/temporary_name.cc
+  io/crc16.cc
+  io/line_file.cc
+  io/read_ahead_source.cc
+  archive/archive_signature.cc
+  archive/random_access_input.cc
+  archive/zip_archive.cc
+  archive/zip_member_source.cc
+  config/config_reader.cc
+  registry/domain_table.cc
+  registry/node_key.cc
+  registry/node_registry.cc
+  registry/node_sequence.cc
+  registry/owned_text.cc
+  lists/carried_crc.cc
+  lists/host_extractor.cc
+  lists/list_frame.cc
+  lists/list_line.cc
+  lists/list_readers.cc
+  lists/source_resolver.cc
+  nodefile/node_file_writer.cc
+  nodefile/node_line_template.cc
+  nodefile/shrink_guard.cc
+  app/driver.cc
+  app/runtime_error.cc
+)
+
+# One platform file joins the library: the one of the system the program is built for.
+set(vantrope_posix_sources platform/platform_posix.cc)
+set(vantrope_win32_sources platform/platform_win32.cc)
+
+set(vantrope_program_sources app/main.cc)
+
+# Fakes of the outside world and reference models, for the unit tests and fuzz targets.
+set(vantrope_test_support_sources
+  testing/fake_platform.cc
+  testing/node_order.cc
+)
+
+# One GoogleTest binary: x_test.cc beside x.cc.
+set(vantrope_unit_test_sources
+  text/parse_integer_test.cc
+  text/str255_test.cc
+  text/text_utils_test.cc
+  text/wildcard_match_test.cc
+  platform/platform_test.cc
+  platform/temporary_name_test.cc
+  io/crc16_test.cc
+  io/line_file_test.cc
+  io/read_ahead_source_test.cc
+  archive/archive_signature_test.cc
+  archive/zip_archive_test.cc
+  archive/zip_member_source_test.cc
+  config/config_reader_test.cc
+  registry/node_key_test.cc
+  registry/node_registry_test.cc
+  registry/node_sequence_test.cc
+  registry/owned_text_test.cc
+  lists/carried_crc_test.cc
+  lists/host_extractor_test.cc
+  lists/list_frame_test.cc
+  lists/list_line_test.cc
+  lists/source_resolver_test.cc
+  nodefile/node_file_writer_test.cc
+  nodefile/node_line_template_test.cc
+  nodefile/shrink_guard_test.cc
+  app/runtime_error_test.cc
+  testing/node_order_test.cc
+)
+
+# All of the lists above, for the check.
+set(vantrope_listed_sources
+  ${vantrope_library_sources} ${vantrope_posix_sources} ${vantrope_win32_sources}
+  ${vantrope_program_sources} ${vantrope_test_support_sources} ${vantrope_unit_test_sources})
