@@ -5,7 +5,8 @@ usage: run_cases.py --program PATH --version VERSION [--emulator CMD]
                     [--platform posix|windows] [--real-data DIR] CASE_FILE
 VERSION is the one the program was built with (CMake's project version); DIR defaults to
 tests/data/real.
-Exit status 0 when every case passed, 1 when one failed, 77 when the file was skipped.
+Exit status 0 when every case passed, 1 when one failed, 77 when none ran (the file was
+skipped, or all its cases were, or none is for this platform).
 """
 
 import argparse
@@ -129,7 +130,11 @@ def main():
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     if failed:
         return 1
-    if passed == 0 and skipped:
+    # A file none of whose cases ran here (all skipped, or none for this platform) proves
+    # nothing: CTest shows it as skipped, not passed.
+    if passed == 0:
+        if not skipped:
+            print(f"skipped: no case for the {options.platform} platform")
         return 77
     return 0
 
