@@ -17,8 +17,8 @@
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
-#include "testing/node_order.h"
 #include "registry/node_registry.h"
+#include "testing/node_order.h"
 #include "text/parse_integer.h"
 #include "text/str255.h"
 

@@ -6,11 +6,11 @@
 #include "config/config_reader.h"
 #include "io/line_file.h"
 #include "lists/list_readers.h"
-#include "platform/platform.h"
 #include "nodefile/node_file_writer.h"
+#include "nodefile/shrink_guard.h"
+#include "platform/platform.h"
 #include "registry/node_registry.h"
 #include "registry/run_totals.h"
-#include "nodefile/shrink_guard.h"
 #include "text/str255.h"
 
 namespace vantrope {

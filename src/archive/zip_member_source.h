@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "io/byte_source.h"
 #include "archive/random_access_input.h"
 #include "archive/zip_archive.h"
+#include "io/byte_source.h"
 
 namespace vantrope {
 

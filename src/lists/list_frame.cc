@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "io/line_file.h"
-#include "io/read_ahead_source.h"
 #include "archive/archive_signature.h"
-#include "lists/carried_crc.h"
 #include "archive/random_access_input.h"
-#include "lists/source_resolver.h"
 #include "archive/zip_archive.h"
 #include "archive/zip_member_source.h"
+#include "io/line_file.h"
+#include "io/read_ahead_source.h"
+#include "lists/carried_crc.h"
+#include "lists/source_resolver.h"
 
 namespace vantrope {
 

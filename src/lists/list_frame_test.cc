@@ -11,10 +11,10 @@
 
 #include "config/configuration.h"
 #include "io/line_file.h"
-#include "testing/zip_test_support.h"
-#include "testing/fake_platform.h"
 #include "registry/node_registry.h"
+#include "testing/fake_platform.h"
 #include "testing/text_testing.h"
+#include "testing/zip_test_support.h"
 
 namespace vantrope {
 namespace {

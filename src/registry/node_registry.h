@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "config/configuration.h"
-#include "registry/run_totals.h"
 #include "registry/owned_text.h"
+#include "registry/run_totals.h"
 #include "text/str255.h"
 
 namespace vantrope {
