@@ -426,7 +426,8 @@ def stands_on_its_own(stdout):
 
 def _check_every_memory_limit(result):
     with open(harness.program, "rb") as f:
-        if b"__asan_init" in f.read():
+        program = f.read()
+        if b"__asan_init" in program or b"__tsan_init" in program:
             raise Skip("a sanitized build cannot run with limited address space")
     path = os.path.join(result.folder, "nodes.inc")
     faults = []

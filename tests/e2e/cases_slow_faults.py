@@ -40,7 +40,8 @@ def _check_full_registry(result):
 
 # Runs the program with 64 MiB of address space, too little for four million nodes. A
 # sanitized build cannot run under such a limit at all; it leaves a mark and is skipped.
-SHORT_OF_MEMORY = ["sh", "-c", 'if grep -q -a __asan_init "$0"; then : >sanitized; exit 0; fi; '
+SHORT_OF_MEMORY = ["sh", "-c", 'if grep -q -a -e __asan_init -e __tsan_init "$0"; then '
+                   ': >sanitized; exit 0; fi; '
                    'ulimit -v 65536 && exec "$0" "$@"']
 
 
