@@ -78,6 +78,7 @@ set(vantrope_unit_test_sources
   lists/host_extractor_test.cc
   lists/list_frame_test.cc
   lists/list_line_test.cc
+  lists/list_readers_test.cc
   lists/source_resolver_test.cc
   nodefile/node_file_writer_test.cc
   nodefile/node_line_template_test.cc
