@@ -1,16 +1,14 @@
 // Filling the node registry with distinct addresses in list order, in reverse order and in
-// random order. Reports the time per offer and the bytes the registry holds per entry: all
-// of it, the entries' own texts, and the rest (keys, references, text pointers, and the
-// unused end of the last text block).
+// random order, and putting them in order with the first walk. Reports the time per offer
+// and the bytes the registry holds per entry: all of it, the entries' own texts, and the
+// rest (the records and the unused end of the last text block).
 //
 // For comparison, the time of one memory read that waits for the one before, at random
-// places in as many bytes as the leaves of the registry take at 10^6 and at 4,194,304
-// entries in random order: what a random offer waits for at least once, beyond the caches.
+// places in 17 MiB and 70 MiB: what a search at random places would wait for beyond the
+// caches, which the registry's offers do not make.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -25,24 +23,13 @@ namespace {
 
 enum Order { kListOrder, kReverseOrder, kRandomOrder };
 
-struct Address {
-  std::array<char, 15> bytes;
-  unsigned char length;
-};
-
 // The i-th address in registry order, shaped like 2:5020/1234.5: every node of a net
 // followed by its points 1 to 9.
+using Address = NodeAddress;
 Address AddressNumber(std::int32_t i) {
-  const std::int32_t point = i % 10;
-  const std::int32_t node = 1000 + (i / 10) % 9000;
-  const std::int32_t net = 1000 + i / 90000;
-  Address address{};
-  const int length =
-      point == 0 ? std::snprintf(address.bytes.data(), address.bytes.size(), "2:%d/%d", net, node)
-                 : std::snprintf(address.bytes.data(), address.bytes.size(), "2:%d/%d.%d", net,
-                                 node, point);
-  address.length = static_cast<unsigned char>(length);
-  return address;
+  return NodeAddress{2, static_cast<std::uint16_t>(1000 + i / 90000),
+                     static_cast<std::uint16_t>(1000 + (i / 10) % 9000),
+                     static_cast<std::uint16_t>(i % 10)};
 }
 
 const std::vector<Address>& Offers(std::int32_t count, Order order) {
@@ -79,7 +66,9 @@ void BM_OfferNodes(benchmark::State& state) {
     auto held = std::make_unique<NodeRegistry>(excludes);
     NodeRegistry& registry = *held;
     for (const Address& address : offers)
-      registry.OfferNode(Str255::FromBytes(address.bytes.data(), address.length), domain, host);
+      registry.OfferNode(address, domain, host);
+    // The order is made at the first walk: part of the cost of the offers.
+    registry.Walk([](const NodeEntry&) {});
     state.PauseTiming();
     if (registry.EntryCount() != count) state.SkipWithError("an offer was lost");
     bytes = static_cast<double>(registry.BytesReserved());

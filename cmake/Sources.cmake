@@ -25,10 +25,9 @@ set(vantrope_library_sources
   archive/zip_archive.cc
   archive/zip_member_source.cc
   config/config_reader.cc
-  registry/domain_table.cc
-  registry/node_key.cc
+  registry/node_address.cc
   registry/node_registry.cc
-  registry/node_sequence.cc
+  registry/node_sort.cc
   registry/owned_text.cc
   lists/carried_crc.cc
   lists/host_extractor.cc
@@ -70,9 +69,9 @@ set(vantrope_unit_test_sources
   archive/zip_archive_test.cc
   archive/zip_member_source_test.cc
   config/config_reader_test.cc
-  registry/node_key_test.cc
+  registry/node_address_test.cc
   registry/node_registry_test.cc
-  registry/node_sequence_test.cc
+  registry/node_sort_test.cc
   registry/owned_text_test.cc
   lists/carried_crc_test.cc
   lists/host_extractor_test.cc

@@ -12,6 +12,7 @@
 #include "nodefile/node_file_writer.h"
 #include "nodefile/node_line_template.h"
 #include "registry/node_registry.h"
+#include "testing/node_order.h"
 #include "text/str255.h"
 
 namespace vantrope::fuzz {
@@ -279,7 +280,7 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
                : ReferencePointlist(lines, extractor, settings);
   NodeRegistry expected(excludes);
   for (const Offer& offer : offers)
-    expected.OfferNode(Str255::FromView(offer.address), run.domain, offer.host);
+    expected.OfferNode(TestAddress(offer.address), run.domain, offer.host);
   Require(registry.Totals().total_nodes == static_cast<std::int32_t>(offers.size()),
           "the reader makes every offer");
   Require(registry.Totals().excluded_nodes == expected.Totals().excluded_nodes,

@@ -1,9 +1,8 @@
 // Fuzz target: exclusion patterns, then a sequence of offers (single ones, and runs of
 // thousands of nodes or points of one net in ascending, descending or scattered order) for
-// the NodeRegistry. A plain model (a set kept in CompareNodes order) says what the registry
-// must hold: every offer in the form the list readers make (plain address numbers) that is
-// not excluded and not equal to one held, and nothing in any other form. The counters must
-// add up.
+// the NodeRegistry, with walks in between. A plain model (a set kept in CompareNodes order
+// of the address texts) says what the registry must hold: every offer that is not excluded
+// and not equal to one held. The counters must add up.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -17,6 +16,7 @@
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
+#include "registry/node_address.h"
 #include "registry/node_registry.h"
 #include "testing/node_order.h"
 #include "text/parse_integer.h"
@@ -37,14 +37,15 @@ struct Part {
 
 struct Offer {
   Str255 domain;
-  Str255 address;
+  vantrope::NodeAddress node;
+  Str255 address;  // the text of node
   Str255 host;
   std::array<Part, 4> parts;  // zone, net, node, point, split once
 };
 
-Offer MakeOffer(const Str255& domain, const Str255& address, const Str255& host) {
-  Offer offer{domain, address, host, {}};
-  const vantrope::AddressParts split = vantrope::SplitAddress(address);
+Offer MakeOffer(const Str255& domain, const vantrope::NodeAddress& node, const Str255& host) {
+  Offer offer{domain, node, vantrope::AddressText(node), host, {}};
+  const vantrope::AddressParts split = vantrope::SplitAddress(offer.address);
   const Str255* texts[4] = {&split.zone, &split.net, &split.node, &split.point};
   for (int i = 0; i < 4; ++i) {
     const vantrope::ParsedInteger parsed = vantrope::ParseInteger(*texts[i]);
@@ -78,40 +79,24 @@ bool Same(const Offer& a, const Offer& b) {
 
 const char* const kDomains[] = {"fidonet", "FidoNet", "", "fsxnet"};
 
-// One address part: mostly plain numbers, small ones and those at the 16-bit edge, now and
-// then one written in a way ParseInteger reads alike, one around the edge of 32 bits, or no
-// number at all, none of which the registry holds.
-std::string TakePart(FuzzedDataProvider& input) {
+// One address part: mostly small numbers and those at the 16-bit edge.
+std::uint16_t TakePart(FuzzedDataProvider& input) {
   const std::uint8_t form = input.ConsumeIntegral<std::uint8_t>();
-  if (form < 128) {
-    static const char* const kPlain[] = {"0", "1", "65534", "65535"};
-    return (form & 64) ? kPlain[form & 3] : std::to_string(form & 63);
-  }
-  static const char* const kLarge[] = {
-      "65533", "65534",      "65535",      "65536",       "$FFFF",     "0065534",    "-1",
-      "-0",    "2147483647", "2147483648", "-2147483648", "$FFFFFFFF", "4294967295", "-65534"};
-  const std::string number = std::to_string(form & 15);
-  switch ((form >> 4) & 7) {
-    case 0:
-      return "0" + number;
-    case 1:
-      return "+" + number;
-    case 2:
-      return " " + number;
-    case 3:
-      return "$" + std::string(1, "0123456789ABCDEF"[form & 15]);
-    case 4:
-      return kLarge[form % 14];
-    case 5:
-      return number + "a";
-    case 6:
-      return "";
-    default:
-      return input.ConsumeRandomLengthString(30);
-  }
+  if (form < 128) return static_cast<std::uint16_t>(form & 63);
+  if (form < 192) return static_cast<std::uint16_t>(65535 - (form & 3));
+  return input.ConsumeIntegral<std::uint16_t>();
 }
 
-std::string TakeAddress(FuzzedDataProvider& input, bool pattern) {
+vantrope::NodeAddress TakeNode(FuzzedDataProvider& input) {
+  vantrope::NodeAddress node;
+  node.zone = TakePart(input);
+  node.net = TakePart(input);
+  node.node = TakePart(input);
+  if (input.ConsumeBool()) node.point = TakePart(input);
+  return node;
+}
+
+std::string TakePattern(FuzzedDataProvider& input) {
   std::string address;
   const std::uint8_t shape = input.ConsumeIntegral<std::uint8_t>();
   if (shape < 32) {
@@ -120,16 +105,10 @@ std::string TakeAddress(FuzzedDataProvider& input, bool pattern) {
     const std::string raw = input.ConsumeRandomLengthString(40);
     for (unsigned char byte : raw)
       address += kAlphabet[byte % (sizeof kAlphabet - 1)];
-    if (!pattern) {
-      for (char& c : address) {
-        if (c == '*' || c == '?') c = '1';
-      }
-    }
     return address;
   }
-  address = TakePart(input) + ":" + TakePart(input) + "/" + TakePart(input);
-  if (shape & 1) address += "." + TakePart(input);
-  if (pattern && (shape & 2)) {
+  address = vantrope::AddressText(TakeNode(input)).ToString();
+  if (shape & 2) {
     const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, address.size());
     address.insert(at, (shape & 4) ? "*" : "?");
   }
@@ -158,13 +137,14 @@ class RegistryRun {
 
   // single: a lone offer, checked in full; otherwise one of a run, checked after the run.
   void OfferNode(const Offer& offer, bool single) {
-    const std::int32_t count_before = registry_.EntryCount();
-    registry_.OfferNode(offer.address, offer.domain, offer.host);
+    // The count puts the records in order: only single offers look at it every time.
+    const std::int32_t count_before = single ? registry_.EntryCount() : 0;
+    registry_.OfferNode(offer.node, offer.domain, offer.host);
     ++offers_;
 
     if (IsExcluded(patterns_, offer.address)) {
       ++excluded_;
-      Require(registry_.EntryCount() == count_before, "an excluded offer adds nothing",
+      Require(!single || registry_.EntryCount() == count_before, "an excluded offer adds nothing",
               offer.address.View());
       Require(registry_.Totals().excluded_nodes == excluded_, "every excluded offer is counted",
               offer.address.View());
@@ -173,18 +153,13 @@ class RegistryRun {
     Require(registry_.Totals().excluded_nodes == excluded_,
             "only excluded offers are counted as such", offer.address.View());
 
-    const std::int32_t added = registry_.EntryCount() - count_before;
-    if (!vantrope::fuzz::IsPlainAddress(offer.address.View())) {
-      Require(added == 0, "an address in another form is not held", offer.address.View());
-      return;
-    }
     store_.push_back(offer);
     const auto [place, inserted] = model_.insert(store_.size() - 1);
     if (!inserted) store_.pop_back();
     const bool found = !inserted;
     if (single) CheckModelCompare(offer, place);
-    Require(added == (found ? 0 : 1), "an offer is held unless an equal node is held",
-            offer.address.View());
+    Require(!single || registry_.EntryCount() - count_before == (found ? 0 : 1),
+            "an offer is held unless an equal node is held", offer.address.View());
     if (single && model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
   }
 
@@ -251,19 +226,22 @@ void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
   // Long runs only now and then: they cost a thousand short inputs.
   const int count = 1 + input.ConsumeIntegral<std::uint16_t>() % ((order & 8) ? 8192 : 256);
   const Str255 domain = kDomains[order % 4];
-  const std::string net = std::to_string(1 + (order >> 2) % 4) + ":" +
-                          std::to_string(input.ConsumeIntegral<std::uint8_t>()) + "/";
+  const auto zone = static_cast<std::uint16_t>(1 + (order >> 2) % 4);
+  const std::uint16_t net = input.ConsumeIntegral<std::uint8_t>();
   const bool points = order & 64;
-  // Across the 16-bit edge, where the numbers above it are not held; and point 0, the node.
-  const int first = (order & 128) ? 65536 - count / 2 : 0;
+  // Up to the 16-bit edge, where the keys' parts end.
+  const int first = (order & 128) ? 65535 - count : 0;
   for (int i = 0; i < count; ++i) {
     int number = i;
     if (order & 16) number = count - 1 - i;
     if (order & 32) number = static_cast<int>((static_cast<long>(i) * 7919) % count);
     number += first;
-    const std::string address =
-        points ? net + "5." + std::to_string(number) : net + std::to_string(number);
-    run.OfferNode(MakeOffer(domain, Str255::FromView(address), "run.example"), false);
+    vantrope::NodeAddress node{zone, net, static_cast<std::uint16_t>(number), 0};
+    if (points) {
+      node.node = 5;
+      node.point = static_cast<std::uint16_t>(number + 1);
+    }
+    run.OfferNode(MakeOffer(domain, node, "run.example"), false);
   }
   run.CompareWithModel();
 }
@@ -276,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> patterns;
   const int pattern_count = input.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < pattern_count; ++i) {
-    patterns.push_back(Str255::FromView(TakeAddress(input, true)).ToString());
+    patterns.push_back(Str255::FromView(TakePattern(input)).ToString());
     excludes.push_back(Str255::FromView(patterns.back()));
   }
 
@@ -290,8 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const Str255 domain = kDomains[choice % 4];
-    const Str255 address = Str255::FromView(TakeAddress(input, false));
-    run.OfferNode(MakeOffer(domain, address, Str255::FromView(input.ConsumeRandomLengthString(20))),
+    const vantrope::NodeAddress node = TakeNode(input);
+    run.OfferNode(MakeOffer(domain, node, Str255::FromView(input.ConsumeRandomLengthString(20))),
                   true);
   }
   run.Finish();

@@ -1,7 +1,10 @@
 #include "config/config_reader.h"
 
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/platform.h"
 #include "text/address_number.h"
@@ -68,14 +71,12 @@ void PrintQuoted(LineFile& console, const char* prefix, const Str255& name) {
 
 // A MAXSHRINK value: one or more digits (leading zeros allowed) worth 0 to 100.
 bool ParsePercent(const Str255& text, int* percent) {
-  if (text.Empty()) return false;
-  int value = 0;
-  for (const char c : text.View()) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > 100) return false;
-  }
-  *percent = value;
+  const std::string_view digits = text.View();
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // An unsigned number takes no sign; its digits must be the whole text.
+  if (error != std::errc() || end != digits.data() + digits.size() || value > 100) return false;
+  *percent = static_cast<int>(value);
   return true;
 }
 
@@ -87,7 +88,7 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
       const Str255 file_name = TakeWord(line);
       const Str255 domain = TakeWord(line);
       const Str255 default_zone = Rest(line);
-      std::string_view zone;
+      std::uint16_t zone = 0;
       if (!default_zone.Empty() && !ParseAddressNumber(default_zone.View(), &zone)) {
         PrintQuoted(console, "? default zone is not a number: ", default_zone);
       }

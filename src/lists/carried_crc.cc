@@ -1,5 +1,9 @@
 #include "lists/carried_crc.h"
 
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
 namespace vantrope {
 
 bool ReadCarriedCrc(std::string_view first_line, std::uint16_t* crc) {
@@ -14,11 +18,11 @@ bool ReadCarriedCrc(std::string_view first_line, std::uint16_t* crc) {
   // FidoNet writes the CRC with five digits, leading zeros and all.
   if (digits.size() != 5) return false;
   std::uint32_t value = 0;
-  for (const char digit : digits) {
-    if (digit < '0' || digit > '9') return false;
-    value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // Unsigned: no sign is taken, so all five bytes are digits exactly when all are read.
+  if (error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) {
+    return false;
   }
-  if (value > 0xFFFF) return false;
   *crc = static_cast<std::uint16_t>(value);
   return true;
 }

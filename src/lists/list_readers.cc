@@ -6,6 +6,7 @@
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
+#include "registry/node_address.h"
 #include "text/address_number.h"
 #include "text/text_utils.h"
 
@@ -35,35 +36,20 @@ class KeywordHead {
   std::uint32_t bytes_;
 };
 
-// zone ":" net "/" of the address of every node line after a Zone, Region or Host line,
-// made once from its plain numbers; empty while the zone (empty then) is no number.
-Str255 NetPrefix(std::string_view zone, std::string_view net) {
-  Str255 prefix;
-  if (zone.empty()) return prefix;
-  prefix.AppendBytes(zone.data(), zone.size());
-  prefix.AppendByte(':');
-  prefix.AppendBytes(net.data(), net.size());
-  prefix.AppendByte('/');
-  return prefix;
-}
-
-// The plain form of a boss address zone ":" net "/" node, with "." after it: the start of
-// the address of each of its points. Empty when text is not exactly such an address.
-Str255 BossPrefix(std::string_view text) {
+// The boss address of a Boss line: exactly zone ":" net "/" node, each an address number.
+bool ParseBossAddress(std::string_view text, NodeAddress* boss) {
   const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return Str255();
+  if (colon == std::string_view::npos) return false;
   const std::size_t slash = text.find('/', colon);
-  if (slash == std::string_view::npos) return Str255();
-  std::string_view zone, net, node;
-  if (!ParseAddressNumber(text.substr(0, colon), &zone) ||
-      !ParseAddressNumber(text.substr(colon + 1, slash - colon - 1), &net) ||
-      !ParseAddressNumber(text.substr(slash + 1), &node)) {
-    return Str255();
+  if (slash == std::string_view::npos) return false;
+  NodeAddress address;
+  if (!ParseAddressNumber(text.substr(0, colon), &address.zone) ||
+      !ParseAddressNumber(text.substr(colon + 1, slash - colon - 1), &address.net) ||
+      !ParseAddressNumber(text.substr(slash + 1), &address.node)) {
+    return false;
   }
-  Str255 prefix = NetPrefix(zone, net);
-  prefix.AppendBytes(node.data(), node.size());
-  prefix.AppendByte('.');
-  return prefix;
+  *boss = address;
+  return true;
 }
 
 }  // namespace
@@ -73,37 +59,35 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
   const HostExtractor extractor(context.settings);
   const bool system_name_switch = context.settings.ADDRESSINSYSTEM;
   const bool asterisk_switch = context.settings.USEASTERISKS;
-  // The zone as a plain number, empty while it is none. Only a Zone line sets it again,
-  // so after one that is no number a Region or Host line does not make nodes count.
-  Str255 zone;
-  std::string_view number;
-  if (ParseAddressNumber(default_zone.Empty() ? "0" : default_zone.View(), &number)) {
-    zone = Str255::FromView(number);
-  }
-  Str255 prefix = NetPrefix(zone.View(), zone.View());
+  // zone and net of the nodes that follow, and whether both are numbers. Only a Zone line
+  // sets the zone again, so after one that is no number a Region or Host line does not
+  // make nodes count.
+  NodeAddress address;
+  bool zone_is_number =
+      ParseAddressNumber(default_zone.Empty() ? "0" : default_zone.View(), &address.zone);
+  address.net = address.zone;
+  bool net_is_number = zone_is_number;
 
   ReadList(kNodelistKind, file_name, context, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return false;
     const KeywordHead head(line);
     if (head.Is("HOLD") || head.Is("DOWN")) return false;
     const ListLine fields(line);
-    // A view into the line (or the "0" of a zone, region or host line): the address is
-    // the only text built from it.
-    std::string_view node_number = "0";
     if (head.Is("ZONE") || head.Is("REGI") || head.Is("HOST")) {
-      std::string_view net;
-      const bool net_is_number = ParseAddressNumber(fields.Field(1), &net);
-      if (head.Is("ZONE")) zone = Str255::FromView(net);
-      prefix = net_is_number ? NetPrefix(zone.View(), net) : Str255();
-    } else if (!ParseAddressNumber(fields.Field(1), &node_number)) {
+      std::uint16_t net = 0;
+      net_is_number = ParseAddressNumber(fields.Field(1), &net);
+      if (head.Is("ZONE")) {
+        zone_is_number = net_is_number;
+        address.zone = net;
+      }
+      address.net = net;
+      address.node = 0;
+    } else if (!ParseAddressNumber(fields.Field(1), &address.node)) {
       return false;
     }
-    if (prefix.Empty()) return false;
+    if (!zone_is_number || !net_is_number) return false;
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    Str255 address;  // appended to: only the prefix's bytes are copied, not the whole value
-    address.Append(prefix);
-    address.AppendBytes(node_number.data(), node_number.size());
     context.registry.OfferNode(address, domain, host);
     return true;
   });
@@ -113,25 +97,22 @@ void PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
   const HostExtractor extractor(context.settings);
   const bool system_name_switch = context.settings.ADDRESSINSYSTEMPNT;
   const bool asterisk_switch = context.settings.USEASTERISKSPNT;
-  Str255 prefix;  // the boss address and ".", empty while it is not a plain address
+  NodeAddress address;  // the boss address, and the point of the line
+  bool boss_is_address = false;
 
   ReadList(kPointlistKind, file_name, context, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return false;
     const ListLine fields(line);
     if (line.substr(0, 4) == "Boss") {
-      prefix = BossPrefix(fields.Field(1));
+      boss_is_address = ParseBossAddress(fields.Field(1), &address);
       return false;
     }
-    std::string_view point_number;
-    if (prefix.Empty() || !ParseAddressNumber(fields.Field(1), &point_number) ||
-        point_number == "0") {
+    if (!boss_is_address || !ParseAddressNumber(fields.Field(1), &address.point) ||
+        address.point == 0) {
       return false;
     }
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    Str255 address;  // appended to: only the prefix's bytes are copied, not the whole value
-    address.Append(prefix);
-    address.AppendBytes(point_number.data(), point_number.size());
     context.registry.OfferNode(address, domain, host);
     return true;
   });

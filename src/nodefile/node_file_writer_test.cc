@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "testing/node_order.h"
 
 namespace vantrope {
 namespace {
@@ -73,7 +74,7 @@ class NodeFileWriterTest : public ::testing::Test {
   }
 
   void Offer(const char* address, const char* domain, const char* host) {
-    registry_.OfferNode(address, domain, host);
+    registry_.OfferNode(TestAddress(address), domain, host);
   }
   bool Write(const std::string& node_file) {
     settings_.NODEFILE = Str255::FromView(node_file);

@@ -1,13 +1,14 @@
+// Checked against the reference order of src/testing/node_order (node_registry_test,
+// fuzz/registry_fuzz); measured by bench/node_registry_bench and bench/ratio_bench.py.
 #include "registry/node_registry.h"
 
-#include <cstring>
-#include <memory>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <set>
 #include <vector>
 
-#include "registry/chunked_store.h"
-#include "registry/domain_table.h"
-#include "registry/node_key.h"
-#include "registry/node_sequence.h"
+#include "registry/node_sort.h"
 #include "text/fatal_error.h"
 #include "text/text_utils.h"
 #include "text/wildcard_match.h"
@@ -15,90 +16,108 @@
 namespace vantrope {
 namespace {
 
-// One held node: its address and host texts, which lie next to each other in the arena
-// (the host's length byte right after the address). Its domain is that of the leaf
-// holding it, its key is kept in the leaf.
-struct EntryRecord {
-  const unsigned char* texts;  // the address's length byte
-
-  const unsigned char* HostText() const { return texts + 1 + texts[0]; }
-};
-
 struct ExclusionPattern {
   Str255 text;
   bool wildcards;
 };
 
-// An offer as it is inserted: its texts, its domain's number (kAbsent while no held
-// entry has that domain) and its key.
-struct Offer {
-  const Str255& address;
-  const Str255& domain;
-  std::uint32_t domain_number;
-  std::uint64_t key;
+// The nodes of one domain: records in the order they were offered, duplicates among them,
+// until Compact puts them in key order and keeps the first offer of each key. Nodes taken
+// after that are searched in the sorted records and, if they came later, in a set.
+class DomainNodes {
+ public:
+  DomainNodes(TextArena& arena, const Str255& domain) : domain_(MakeOwnedText(arena, domain)) {}
+
+  const OwnedText& Domain() const { return domain_; }
+  const std::vector<NodeRecord>& Records() const { return records_; }
+
+  void Append(std::uint64_t key, std::uint32_t host) {
+    records_.push_back(NodeRecord::Make(key, host));
+  }
+  // Only for a domain whose records hold no duplicate (see Compact): whether key is held,
+  // and adding one that is not.
+  bool Holds(std::uint64_t key) const {
+    const auto sorted_end = records_.begin() + static_cast<std::ptrdiff_t>(sorted_count_);
+    const auto place = std::lower_bound(
+        records_.begin(), sorted_end, key,
+        [](const NodeRecord& record, std::uint64_t k) { return record.Key() < k; });
+    return (place != sorted_end && place->Key() == key) || later_keys_.count(key) != 0;
+  }
+  void AddNew(std::uint64_t key, std::uint32_t host) {
+    Append(key, host);
+    later_keys_.insert(key);
+  }
+  // Sorts by key and keeps the first offer of each key (the sort keeps the order of equal
+  // keys); the number of records then.
+  std::size_t Compact() {
+    if (sorted_count_ != records_.size()) {
+      SortByKey(records_);
+      const auto end =
+          std::unique(records_.begin(), records_.end(),
+                      [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
+      records_.erase(end, records_.end());
+      sorted_count_ = records_.size();
+      later_keys_.clear();
+    }
+    return records_.size();
+  }
+
+  std::size_t BytesReserved() const {
+    // The set's nodes, roughly: three pointers, a colour and the key each.
+    return records_.capacity() * sizeof(NodeRecord) + later_keys_.size() * 40;
+  }
+
+ private:
+  OwnedText domain_;
+  std::vector<NodeRecord> records_;
+  std::size_t sorted_count_ = 0;        // records_ up to here are in order and distinct
+  std::set<std::uint64_t> later_keys_;  // the records after them, each a node not held before
 };
 
 }  // namespace
 
-// Every held address has a NodeKey, so the order (domain text, then key) is a strict
-// total order that agrees with CompareNodes on every pair, and the sequence is sorted by
-// it: the search by key ends where FindNode's binary search ends, at the equal entry if
-// there is one, otherwise after every smaller entry.
 class NodeRegistry::Storage {
  public:
   TextArena texts;
-  DomainTable domains;
-  ChunkedStore<EntryRecord> records;
-  NodeSequence order;
+  std::vector<DomainNodes> domains;  // in the order first offered
   std::vector<ExclusionPattern> exclusions;
+  std::size_t last_domain = 0;  // offers come list by list: nearly always the one asked for
+  // Records taken, duplicates among them until every offer is checked; when they reach the
+  // most entries, the duplicates go and from then on each offer is searched before it is
+  // taken, so that the one that would make a node too many is known when it is made.
+  std::int32_t taken = 0;
+  bool every_offer_checked = false;
 
-  bool IsExcluded(const Str255& address) const;
-  void Insert(const Offer& offer, const NodeSequence::KeyedPlace& place, const Str255& host);
-  NodeEntry EntryOf(std::uint32_t domain, const EntryRecord& record) const;
+  bool IsExcluded(const NodeAddress& address) const;
+  DomainNodes& NodesOf(const Str255& domain);
+  std::int32_t Compact();
 };
 
-bool NodeRegistry::Storage::IsExcluded(const Str255& address) const {
+std::int32_t NodeRegistry::Storage::Compact() {
+  std::size_t count = 0;
+  for (DomainNodes& nodes : domains)
+    count += nodes.Compact();
+  return static_cast<std::int32_t>(count);
+}
+
+bool NodeRegistry::Storage::IsExcluded(const NodeAddress& address) const {
+  if (exclusions.empty()) return false;
+  const Str255 text = AddressText(address);
   for (const ExclusionPattern& pattern : exclusions) {
-    if (pattern.wildcards ? WildcardMatch(address, pattern.text) : address == pattern.text) {
-      return true;
-    }
+    if (pattern.wildcards ? WildcardMatch(text, pattern.text) : text == pattern.text) return true;
   }
   return false;
 }
 
-// Held domains against the offer's, which differs from each of them.
-class OfferDomainOrder : public NodeSequence::DomainOrder {
- public:
-  OfferDomainOrder(const DomainTable& domains, const Str255& domain)
-      : domains_(domains), domain_(domain) {}
-  bool SortsBefore(std::uint32_t held_domain) const override {
-    // As unsigned bytes, then by length.
-    return domains_.Text(held_domain).View().compare(domain_.View()) < 0;
+DomainNodes& NodeRegistry::Storage::NodesOf(const Str255& domain) {
+  if (last_domain < domains.size() && domains[last_domain].Domain().View() == domain.View()) {
+    return domains[last_domain];
   }
-
- private:
-  const DomainTable& domains_;
-  const Str255& domain_;
-};
-
-void NodeRegistry::Storage::Insert(const Offer& offer, const NodeSequence::KeyedPlace& place,
-                                   const Str255& host) {
-  const std::uint32_t domain_number = offer.domain_number != DomainTable::kAbsent
-                                          ? offer.domain_number
-                                          : domains.Add(texts, offer.domain);
-  const std::size_t address_length = static_cast<std::size_t>(offer.address.Length());
-  const std::size_t host_length = static_cast<std::size_t>(host.Length());
-  unsigned char* bytes = texts.Allocate(address_length + 1 + host_length + 1);
-  bytes[0] = static_cast<unsigned char>(address_length);
-  std::memcpy(bytes + 1, offer.address.Bytes(), address_length);
-  bytes[address_length + 1] = static_cast<unsigned char>(host_length);
-  std::memcpy(bytes + address_length + 2, host.Bytes(), host_length);
-  const std::uint32_t index = records.Append(EntryRecord{bytes});
-  order.InsertByKey(place, domain_number, offer.key, index);
-}
-
-NodeEntry NodeRegistry::Storage::EntryOf(std::uint32_t domain, const EntryRecord& record) const {
-  return NodeEntry{OwnedText(record.texts), domains.Text(domain), OwnedText(record.HostText())};
+  for (last_domain = 0; last_domain < domains.size(); ++last_domain) {
+    if (domains[last_domain].Domain().View() == domain.View()) return domains[last_domain];
+  }
+  domains.emplace_back(texts, domain);
+  return domains.back();
 }
 
 NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_unique<Storage>()) {
@@ -109,43 +128,63 @@ NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_uni
 
 NodeRegistry::~NodeRegistry() = default;
 
-void NodeRegistry::OfferNode(const Str255& address, const Str255& domain, const Str255& host) {
+void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host) {
   Storage& s = *storage_;
   totals_.CountOffer();
   if (s.IsExcluded(address)) {
     totals_.CountExclusion();
     return;
   }
-
-  // An address in another form has no place in the order; the readers never offer one.
-  std::uint64_t key;
-  if (!MakeNodeKey(address, &key)) return;
-  // The search runs before any text is copied: a duplicate then costs nothing, which is
-  // the same as copying its texts and freeing them again.
-  const Offer offer{address, domain, s.domains.Find(domain), key};
-  const NodeSequence::KeyedPlace place =
-      s.order.FindByKey(offer.domain_number, key, OfferDomainOrder(s.domains, domain));
-  if (place.found) return;  // the first offer of a node wins
-  if (s.order.Size() >= kMaximumEntries) FailTooManyNodes();
-  s.Insert(offer, place, host);
+  DomainNodes& nodes = s.NodesOf(domain);
+  const std::uint64_t key = address.Key();
+  if (!s.every_offer_checked && s.taken < kMaximumEntries) {
+    // A duplicate goes when the records are put in order.
+    nodes.Append(key, s.texts.AddText(host));
+    ++s.taken;
+    return;
+  }
+  if (!s.every_offer_checked) {
+    s.taken = s.Compact();
+    s.every_offer_checked = true;
+  }
+  if (nodes.Holds(key)) return;  // the first offer of a node wins
+  if (s.taken >= kMaximumEntries) FailTooManyNodes();
+  nodes.AddNew(key, s.texts.AddText(host));
+  ++s.taken;
 }
 
 std::int32_t NodeRegistry::EntryCount() const {
-  return storage_->order.Size();
+  return storage_->every_offer_checked ? storage_->taken : storage_->Compact();
 }
 
 void NodeRegistry::Walk(const std::function<void(const NodeEntry&)>& action) const {
-  const Storage& s = *storage_;
-  s.order.ForEach([&](std::uint32_t domain, std::uint32_t index) {
-    action(s.EntryOf(domain, s.records[index]));
+  Storage& s = *storage_;
+  s.Compact();
+  std::vector<const DomainNodes*> in_order;
+  for (const DomainNodes& nodes : s.domains)
+    in_order.push_back(&nodes);
+  // Domains as unsigned bytes, a prefix first.
+  std::sort(in_order.begin(), in_order.end(), [](const DomainNodes* a, const DomainNodes* b) {
+    return a->Domain().View() < b->Domain().View();
   });
+  unsigned char address[1 + kMaximumAddressLength];
+  for (const DomainNodes* nodes : in_order) {
+    for (const NodeRecord& record : nodes->Records()) {
+      address[0] = static_cast<unsigned char>(
+          FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
+      action(NodeEntry{OwnedText(address), nodes->Domain(), s.texts.TextAt(record.host)});
+    }
+  }
 }
 
 std::size_t NodeRegistry::BytesReserved() const {
   const Storage& s = *storage_;
-  return sizeof(*this) + sizeof(Storage) + s.order.BytesReserved() + s.records.BytesReserved() +
-         s.domains.BytesReserved() + s.texts.BytesReserved() +
-         s.exclusions.capacity() * sizeof(ExclusionPattern);
+  std::size_t bytes = sizeof(*this) + sizeof(Storage) + s.texts.BytesReserved() +
+                      s.exclusions.capacity() * sizeof(ExclusionPattern) +
+                      s.domains.capacity() * sizeof(DomainNodes);
+  for (const DomainNodes& nodes : s.domains)
+    bytes += nodes.BytesReserved();
+  return bytes;
 }
 
 std::size_t NodeRegistry::TextBytes() const {

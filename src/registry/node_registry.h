@@ -1,8 +1,7 @@
-// NodeRegistry: the sorted, duplicate-free collection of the nodes the list readers
-// offer, with the exclusion test and the run counters (RunTotals). Nodes are ordered by
-// domain, then by address, address parts compared as numbers; the first offer of a node
-// wins. The registry owns every entry and its texts, and its own copy of the exclusion
-// patterns.
+// NodeRegistry: the duplicate-free collection of the nodes the list readers offer, with
+// the exclusion test and the run counters (RunTotals). Nodes are walked in order of
+// domain, then address (each part compared as a number); the first offer of a node wins.
+// The registry owns every entry and its texts, and its own copy of the exclusion patterns.
 #ifndef VANTROPE_REGISTRY_NODE_REGISTRY_H_
 #define VANTROPE_REGISTRY_NODE_REGISTRY_H_
 
@@ -12,13 +11,14 @@
 #include <memory>
 
 #include "config/configuration.h"
+#include "registry/node_address.h"
 #include "registry/owned_text.h"
 #include "registry/run_totals.h"
 #include "text/str255.h"
 
 namespace vantrope {
 
-// One held node, as the writer sees it.
+// One held node, as the writer sees it; its texts are valid during the walk's action.
 struct NodeEntry {
   OwnedText Address;
   OwnedText Domain;
@@ -36,14 +36,13 @@ class NodeRegistry {
   NodeRegistry(const NodeRegistry&) = delete;
   NodeRegistry& operator=(const NodeRegistry&) = delete;
 
-  // Counts the offer; counts and drops an excluded address, drops a node already held,
-  // inserts every other one at its sorted place. The address must be in the form the list
-  // readers make (zone ":" net "/" node, "." point for a point, every part an address
-  // number in plain form, a point not 0: see node_key.h); one in any other form is dropped.
-  void OfferNode(const Str255& address, const Str255& domain, const Str255& host);
+  // Counts the offer; counts and drops an excluded address (matched as its text), drops a
+  // node already held in that domain, holds every other one.
+  void OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host);
 
   std::int32_t EntryCount() const;
-  // Runs action for each entry from the first to the last.
+  // Runs action for each entry from the first to the last. The entries are put in order
+  // here, once for all the offers made since the last walk.
   void Walk(const std::function<void(const NodeEntry&)>& action) const;
   // Every offer made so far, and those refused by an exclusion.
   const RunTotals& Totals() const { return totals_; }

@@ -36,8 +36,7 @@ class NodeRegistryTest : public ::testing::Test {
  protected:
   void Offer(const std::string& address, const std::string& domain = "fidonet",
              const std::string& host = "h") {
-    registry_.OfferNode(Str255::FromView(address), Str255::FromView(domain),
-                        Str255::FromView(host));
+    registry_.OfferNode(TestAddress(address), Str255::FromView(domain), Str255::FromView(host));
   }
   std::vector<std::string> Addresses() const {
     std::vector<std::string> addresses;
@@ -76,7 +75,7 @@ TEST_F(NodeRegistryTest, SameOrderFromEveryOfferOrder) {
     ExcludeList excludes;
     NodeRegistry registry(excludes);
     for (const std::string& address : offers)
-      registry.OfferNode(Str255::FromView(address), "d", "h");
+      registry.OfferNode(TestAddress(address), "d", "h");
     std::vector<std::string> held;
     registry.Walk([&](const NodeEntry& entry) { held.emplace_back(entry.Address.View()); });
     ASSERT_EQ(held, sorted) << "first offer " << offers.front();
@@ -89,13 +88,26 @@ TEST_F(NodeRegistryTest, PointOfferedBeforeItsBossStaysBehindIt) {
   EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100", "2:250/100.1"}));
 }
 
-TEST_F(NodeRegistryTest, AddressesInAnotherFormThanTheReadersAreNotHeld) {
-  Offer("2:250/100");
-  for (const char* address :
-       {"2:250/0100", "2:250/+100", "2:250/1a", "2:250/100.0", "2:250", ".7", "2:250/65536"}) {
-    Offer(address);
-  }
-  EXPECT_EQ(Addresses(), (std::vector<std::string>{"2:250/100"}));
+TEST_F(NodeRegistryTest, AddressesAreWrittenInPlainDecimal) {
+  registry_.OfferNode(NodeAddress{65535, 65535, 65535, 65535}, "d", "h");
+  registry_.OfferNode(NodeAddress{0, 0, 0, 0}, "d", "h");
+  registry_.OfferNode(NodeAddress{2, 5020, 52, 0}, "d", "h");
+  registry_.OfferNode(NodeAddress{2, 5020, 52, 10}, "d", "h");
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"0:0/0", "2:5020/52", "2:5020/52.10",
+                                                   "65535:65535/65535.65535"}));
+}
+
+TEST_F(NodeRegistryTest, OffersAfterAWalkStillMeetTheNodesHeld) {
+  for (int node = 2000; node > 0; --node)
+    Offer("2:250/" + std::to_string(node), "fidonet", "first");
+  ASSERT_EQ(registry_.EntryCount(), 2000);
+  ASSERT_EQ(Addresses().front(), "2:250/1");
+  Offer("2:250/1500", "fidonet", "second");
+  Offer("2:250/0", "fidonet", "new");
+  const std::vector<std::string> held = Held(registry_);
+  ASSERT_EQ(held.size(), 2001u);
+  EXPECT_EQ(held[0], "fidonet|2:250/0|new");
+  EXPECT_EQ(held[1500], "fidonet|2:250/1500|first");
 }
 
 TEST_F(NodeRegistryTest, NoOffersHoldNothing) {
@@ -129,14 +141,14 @@ TEST(NodeRegistryExclusionTest, Table) {
       label += std::string("\"") + pattern + "\" ";
     for (const char* address : row.excluded) {
       // In every domain.
-      registry.OfferNode(address, "fidonet", "h");
-      registry.OfferNode(address, "othernet", "h");
+      registry.OfferNode(TestAddress(address), "fidonet", "h");
+      registry.OfferNode(TestAddress(address), "othernet", "h");
     }
     EXPECT_EQ(registry.EntryCount(), 0) << label;
     EXPECT_EQ(registry.Totals().excluded_nodes, static_cast<std::int32_t>(2 * row.excluded.size()))
         << label;
     for (const char* address : row.kept)
-      registry.OfferNode(address, "fidonet", "h");
+      registry.OfferNode(TestAddress(address), "fidonet", "h");
     EXPECT_EQ(registry.EntryCount(), static_cast<std::int32_t>(row.kept.size())) << label;
     EXPECT_EQ(registry.Totals().excluded_nodes, static_cast<std::int32_t>(2 * row.excluded.size()))
         << label;
@@ -147,8 +159,8 @@ TEST(NodeRegistryExclusionTest, EachExcludedOfferCountsAndIsNeverADuplicate) {
   // The second pattern also matches: still one count per offer.
   NodeRegistry registry(ExcludeList{"2:250/100", "2:250/*"});
   for (int i = 0; i < 3; ++i)
-    registry.OfferNode("2:250/100", "fidonet", "h");
-  registry.OfferNode("2:251/1", "fidonet", "h");
+    registry.OfferNode(TestAddress("2:250/100"), "fidonet", "h");
+  registry.OfferNode(TestAddress("2:251/1"), "fidonet", "h");
   EXPECT_EQ(registry.EntryCount(), 1);
   EXPECT_EQ(registry.Totals().total_nodes, 4);
   EXPECT_EQ(registry.Totals().excluded_nodes, 3);
@@ -163,7 +175,7 @@ TEST(NodeRegistryExclusionTest, ThePatternsAreTakenWhenTheRegistryIsMade) {
   excludes->push_back("2:250/4*");
   excludes.reset();
   for (const char* address : {"2:250/100", "2:250/200", "2:250/300", "2:250/400"})
-    registry.OfferNode(address, "fidonet", "h");
+    registry.OfferNode(TestAddress(address), "fidonet", "h");
   std::vector<std::string> held;
   registry.Walk([&](const NodeEntry& entry) { held.emplace_back(entry.Address.View()); });
   EXPECT_EQ(held, (std::vector<std::string>{"2:250/300", "2:250/400"}));
@@ -237,8 +249,7 @@ void ExpectSameAsModel(const std::vector<std::string>& addresses,
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const std::string& domain = domains[random() % domains.size()];
     const std::string host = "host" + std::to_string(i);
-    registry.OfferNode(Str255::FromView(addresses[i]), Str255::FromView(domain),
-                       Str255::FromView(host));
+    registry.OfferNode(TestAddress(addresses[i]), Str255::FromView(domain), Str255::FromView(host));
     model.Offer(addresses[i], domain, host);
   }
   ASSERT_EQ(registry.EntryCount(), static_cast<std::int32_t>(model.Held().size())) << label;
@@ -249,7 +260,7 @@ TEST(NodeRegistryModelTest, PlacesEveryOfferWhereTheLiteralSearchDoes) {
   std::mt19937 random(5);
   const std::vector<std::string> domains = {"", "fidonet", "FidoNet", "amiganet"};
   // Addresses as the readers make them, many duplicates among them, in random order:
-  // thousands of entries over many leaves.
+  // thousands of entries.
   const auto plain = [&] {
     std::string address = std::to_string(random() % 4);
     address.append(":").append(std::to_string(random() % 40));
@@ -306,8 +317,7 @@ TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHo
     std::string host = "h";
     host += std::to_string(i);
     if (first_host[offers[i]].empty()) first_host[offers[i]] = host;
-    registry.OfferNode(Str255::FromView(address_of(node)), domains[node.domain],
-                       Str255::FromView(host));
+    registry.OfferNode(TestAddress(address_of(node)), domains[node.domain], Str255::FromView(host));
   }
   std::vector<std::size_t> sorted = once;
   std::sort(sorted.begin(), sorted.end(),
@@ -321,6 +331,33 @@ TEST(NodeRegistryScaleTest, ManyOffersInRandomOrderComeOutSortedWithTheirFirstHo
   ASSERT_EQ(Held(registry), expected);
 }
 
+// Offers beyond the most entries, when duplicates leave room: the first offer of each
+// node still wins, and the offers that find room are held.
+TEST(NodeRegistryScaleTest, DuplicatesLeaveRoomBeyondTheMostEntries) {
+  NodeRegistry registry(ExcludeList{});
+  const std::int32_t half = NodeRegistry::kMaximumEntries / 2;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (std::int32_t i = 0; i < half; ++i) {
+      registry.OfferNode(NodeAddress{1, static_cast<std::uint16_t>(i >> 12),
+                                     static_cast<std::uint16_t>(i & 4095), 0},
+                         "d", copy == 0 ? "first" : "second");
+    }
+  }
+  registry.OfferNode(TestAddress("1:0/0"), "d", "third");
+  registry.OfferNode(TestAddress("2:1/1"), "d", "new");
+  registry.OfferNode(TestAddress("2:1/1"), "d", "again");
+  EXPECT_EQ(registry.EntryCount(), half + 1);
+  EXPECT_EQ(registry.Totals().DuplicateNodes(registry.EntryCount()), half + 2);
+  std::int32_t firsts = 0;
+  std::string last;
+  registry.Walk([&](const NodeEntry& entry) {
+    firsts += entry.Hostname.View() == "first";
+    last = std::string(entry.Address.View()) + "|" + std::string(entry.Hostname.View());
+  });
+  EXPECT_EQ(firsts, half);
+  EXPECT_EQ(last, "2:1/1|new");
+}
+
 TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
   EXPECT_EXIT(
       {
@@ -328,19 +365,19 @@ TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
         SetFatalErrorHandler(
             [](FatalError error) { std::_Exit(error == FatalError::kTooManyNodes ? 42 : 1); });
         NodeRegistry registry(ExcludeList{"9:9/9"});
-        char address[32];
         for (std::int32_t i = 0; i < NodeRegistry::kMaximumEntries; ++i) {
-          std::snprintf(address, sizeof address, "1:%d/%d", i >> 12, i & 4095);
-          registry.OfferNode(address, "d", "h");
+          registry.OfferNode(NodeAddress{1, static_cast<std::uint16_t>(i >> 12),
+                                         static_cast<std::uint16_t>(i & 4095), 0},
+                             "d", "h");
         }
         // A full registry still drops duplicates and counts exclusions.
-        registry.OfferNode("1:0/0", "d", "h");
-        registry.OfferNode("9:9/9", "d", "h");
+        registry.OfferNode(TestAddress("1:0/0"), "d", "h");
+        registry.OfferNode(TestAddress("9:9/9"), "d", "h");
         if (registry.EntryCount() != NodeRegistry::kMaximumEntries ||
             registry.Totals().excluded_nodes != 1) {
           std::_Exit(1);
         }
-        registry.OfferNode("2:1/1", "d", "h");
+        registry.OfferNode(TestAddress("2:1/1"), "d", "h");
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(42), "");

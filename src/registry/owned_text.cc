@@ -37,16 +37,18 @@ unsigned char* TextArena::Allocate(std::size_t count) {
   return result;
 }
 
-void TextArena::GiveBack(std::size_t count) {
-  used_in_last_ -= count;
-  bytes_used_ -= count;
-}
-
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {
   unsigned char* block = arena.Allocate(static_cast<std::size_t>(text.Length()) + 1);
   block[0] = static_cast<unsigned char>(text.Length());
   CopyFewBytes(block + 1, text.Bytes(), static_cast<std::size_t>(text.Length()));
   return OwnedText(block);
+}
+
+std::uint32_t TextArena::AddText(const Str255& text) {
+  MakeOwnedText(*this, text);
+  // A text never spans two blocks: the last block's number and the offset in it find it.
+  const std::size_t offset = used_in_last_ - static_cast<std::size_t>(text.Length()) - 1;
+  return static_cast<std::uint32_t>((blocks_.size() - 1) << kOffsetBits | offset);
 }
 
 }  // namespace vantrope

@@ -7,6 +7,7 @@
 #define VANTROPE_REGISTRY_OWNED_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,8 @@ class OwnedText {
 
 class TextArena {
  public:
-  static constexpr std::size_t kBlockSize = 1 << 20;
+  static constexpr int kOffsetBits = 20;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kOffsetBits;
 
   TextArena() = default;
   TextArena(const TextArena&) = delete;
@@ -48,9 +50,12 @@ class TextArena {
   // Room for count bytes that stay in place as long as the arena; ends the run with the
   // out-of-memory report when no memory is left.
   unsigned char* Allocate(std::size_t count);
-  // Gives back the most recent allocation (of count bytes), so that a rejected text
-  // costs nothing.
-  void GiveBack(std::size_t count);
+  // A copy of text, found again by the 32-bit reference returned: a quarter of what the
+  // registry would spend on pointers to its millions of host texts.
+  std::uint32_t AddText(const Str255& text);
+  OwnedText TextAt(std::uint32_t reference) const {
+    return OwnedText(blocks_[reference >> kOffsetBits].get() + (reference & (kBlockSize - 1)));
+  }
   // Bytes handed out and bytes reserved in blocks, for measurements.
   std::size_t BytesUsed() const { return bytes_used_; }
   std::size_t BytesReserved() const { return blocks_.size() * kBlockSize; }

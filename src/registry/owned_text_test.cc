@@ -50,16 +50,24 @@ TEST(OwnedTextTest, TextsStayInPlaceWhileTheArenaGrows) {
   }
 }
 
-TEST(OwnedTextTest, GiveBackReturnsTheLastTextsRoom) {
+TEST(OwnedTextTest, ReferencesFindTheirTextsAcrossBlocks) {
   TextArena arena;
-  const OwnedText kept = MakeOwnedText(arena, "kept");
-  const OwnedText dropped = MakeOwnedText(arena, "dropped");
-  arena.GiveBack(8);
-  EXPECT_EQ(arena.BytesUsed(), 5u);
-  const OwnedText next = MakeOwnedText(arena, "next");
-  EXPECT_EQ(next.Block(), dropped.Block());
-  EXPECT_EQ(kept.View(), "kept");
-  EXPECT_EQ(next.View(), "next");
+  std::vector<std::uint32_t> references;
+  // 256 bytes each: more than two blocks, each ending in room that no text fits.
+  for (int i = 0; i < 10000; ++i) {
+    Str255 text = Str255::FromView(std::to_string(i));
+    while (text.Length() < 255)
+      text.AppendByte(static_cast<unsigned char>('a' + i % 26));
+    references.push_back(arena.AddText(text));
+  }
+  references.push_back(arena.AddText(Str255()));
+  for (int i = 0; i < 10000; ++i) {
+    const std::string_view text = arena.TextAt(references[static_cast<std::size_t>(i)]).View();
+    ASSERT_EQ(text.size(), 255u) << i;
+    ASSERT_EQ(text.substr(0, std::to_string(i).size()), std::to_string(i)) << i;
+    ASSERT_EQ(text.back(), 'a' + i % 26) << i;
+  }
+  EXPECT_EQ(arena.TextAt(references.back()).View(), "");
 }
 
 TEST(OwnedTextTest, AnArenaMovedFromCanBeUsedAgain) {

@@ -1,5 +1,8 @@
 #include "testing/node_order.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "text/parse_integer.h"
 #include "text/text_utils.h"
 
@@ -45,6 +48,32 @@ int CompareNodes(const Str255& domain_a, const Str255& address_a, const Str255& 
   if (r == 0) r = CompareComponent(a.node, b.node);
   if (r == 0) r = CompareComponent(a.point, b.point);
   return r;
+}
+
+NodeAddress TestAddress(std::string_view text) {
+  NodeAddress address;
+  std::uint16_t* const parts[] = {&address.zone, &address.net, &address.node, &address.point};
+  const char separators[] = {':', '/', '.', '\0'};
+  int part = 0;
+  std::uint32_t value = 0;
+  bool digits = false;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char byte = i < text.size() ? text[i] : '\0';
+    if (byte >= '0' && byte <= '9') {
+      value = value * 10 + static_cast<std::uint32_t>(byte - '0');
+      digits = true;
+      if (value > 65535) std::abort();
+      continue;
+    }
+    const bool ends_part = byte == separators[part] || (byte == '\0' && part >= 2);
+    if (!digits || !ends_part) std::abort();
+    *parts[part++] = static_cast<std::uint16_t>(value);
+    value = 0;
+    digits = false;
+    if (byte == '\0') break;
+  }
+  if (part < 3) std::abort();
+  return address;
 }
 
 }  // namespace vantrope

@@ -2,19 +2,17 @@
 
 namespace vantrope {
 
-bool ParseAddressNumber(std::string_view text, std::string_view* plain) {
-  std::size_t first = 0;  // the first digit that is not a leading zero, or the last one
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+bool ParseAddressNumber(std::string_view text, std::uint16_t* value) {
+  if (text.empty()) return false;
+  std::uint32_t number = 0;
+  for (const char byte : text) {
+    const std::uint32_t digit = static_cast<unsigned char>(byte) - std::uint32_t{'0'};
     if (digit > 9) return false;
-    if (first == i && digit == 0 && i + 1 < text.size()) ++first;
+    number = number * 10 + digit;
+    // Leading zeros keep it at 0; past 65535 it can only grow.
+    if (number > 65535) return false;
   }
-  if (i == 0) return false;
-  const std::string_view number = text.substr(first);
-  // Five digits reach 99999: those above 65535 compare above it as texts.
-  if (number.size() > 5 || (number.size() == 5 && number > "65535")) return false;
-  *plain = number;
+  *value = static_cast<std::uint16_t>(number);
   return true;
 }
 

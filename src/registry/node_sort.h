@@ -1,0 +1,30 @@
+// NodeRecord and SortByKey: the registry's record of one held node (its key and the
+// reference of its host text, 12 bytes) and the sort that puts a domain's records in key
+// order once all offers are in.
+#ifndef VANTROPE_REGISTRY_NODE_SORT_H_
+#define VANTROPE_REGISTRY_NODE_SORT_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace vantrope {
+
+// The key in two halves, so that the record needs no 8-byte alignment.
+struct NodeRecord {
+  std::uint32_t key_high;
+  std::uint32_t key_low;
+  std::uint32_t host;
+
+  static NodeRecord Make(std::uint64_t key, std::uint32_t host) {
+    return NodeRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), host};
+  }
+  std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
+};
+
+// Sorts by key, in time linear in the count, with room for a second copy of the records
+// while it runs. Stable: records with equal keys keep their order.
+void SortByKey(std::vector<NodeRecord>& records);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_REGISTRY_NODE_SORT_H_
