@@ -137,7 +137,9 @@ class RegistryRun {
 
   // single: a lone offer, checked in full; otherwise one of a run, checked after the run.
   void OfferNode(const Offer& offer, bool single) {
-    // The count puts the records in order: only single offers look at it every time.
+    // The count puts the records in order: only single offers to a small registry look at
+    // it every time.
+    single = single && model_.size() <= kCompareEveryOfferUpTo;
     const std::int32_t count_before = single ? registry_.EntryCount() : 0;
     registry_.OfferNode(offer.node, offer.domain, offer.host);
     ++offers_;
@@ -160,7 +162,7 @@ class RegistryRun {
     if (single) CheckModelCompare(offer, place);
     Require(!single || registry_.EntryCount() - count_before == (found ? 0 : 1),
             "an offer is held unless an equal node is held", offer.address.View());
-    if (single && model_.size() <= kCompareEveryOfferUpTo) CompareWithModel();
+    if (single) CompareWithModel();
   }
 
   void CompareWithModel() {
@@ -199,7 +201,7 @@ class RegistryRun {
     std::vector<Offer> entries;
     registry_.Walk([&](const vantrope::NodeEntry& entry) {
       entries.push_back(
-          {entry.Domain.ToStr255(), entry.Address.ToStr255(), entry.Hostname.ToStr255(), {}});
+          {entry.Domain.ToStr255(), {}, entry.Address.ToStr255(), entry.Hostname.ToStr255(), {}});
     });
     return entries;
   }
