@@ -60,8 +60,8 @@ struct Row {
   Lines list;
   Lines entries;   // "domain address host", in the registry's order
   int offers = 0;  // the progress line's count and the registry's total
-  std::string default_zone = "2";
   int switches = kNoSwitches;
+  std::string default_zone = "2";
   std::string domain = "fidonet";
 };
 
@@ -151,12 +151,14 @@ TEST(ListReadersTest, NodelistLinesMakeTheseOffers) {
        {Line("", "5", "IBN:before.example")},
        {"fidonet 0:0/5 before.example"},
        1,
+       kNoSwitches,
        ""},
       {"a default zone that is no number passes over the nodes above the first Zone line",
        {Line("", "5", "IBN:before.example"), Line("Host", "20", "IBN:h20.example"),
         Line("Zone", "3", "CM"), Line("", "5", "IBN:after.example")},
        {"fidonet 3:3/5 after.example"},
        1,
+       kNoSwitches,
        "2:"},
       {"numbers are written in plain form, without leading zeros",
        {Line("Zone", "002", "CM"), Line("Host", "0250", "CM"), Line("", "0052", "IBN:n.example"),
@@ -192,20 +194,18 @@ TEST(ListReadersTest, NodelistLinesMakeTheseOffers) {
        {Line("", "5", "IBN:n5.example"), Line("", "6", "IBN:n6.example")},
        {"othernet 2:2/5 n5.example", "othernet 2:2/6 n6.example"},
        2,
-       "2",
        kNoSwitches,
+       "2",
        "othernet"},
       {"USEASTERISKS and ADDRESSINSYSTEM serve the nodelist",
        {Line("", "1", "IBN"), Line("", "2", "IBN:24554"), Line("", "3", "IBN", "bbs.example.org")},
        {"fidonet 2:2/1 *", "fidonet 2:2/2 *:24554", "fidonet 2:2/3 bbs.example.org"},
        3,
-       "2",
        kAsterisks | kSystemName},
       {"USEASTERISKSPNT and ADDRESSINSYSTEMPNT do not",
        {Line("", "1", "IBN"), Line("", "3", "IBN", "bbs.example.org")},
        {},
        0,
-       "2",
        kAsterisksPnt | kSystemNamePnt},
       {"a line is cut at 255 bytes before it is read: a flag beyond is not seen",
        {Line("", "1", Repeat('X', 220) + ",IBN:late.example"),
@@ -265,20 +265,18 @@ TEST(ListReadersTest, PointlistLinesMakeTheseOffers) {
        {"Boss,2:2/2", Line("", "1", "IBN:p1.example")},
        {"my net 2:2/2.1 p1.example"},
        1,
-       "2",
        kNoSwitches,
+       "2",
        "my net"},
       {"USEASTERISKSPNT and ADDRESSINSYSTEMPNT serve the pointlist",
        {"Boss,2:2/2", Line("", "1", "IBN"), Line("", "2", "IBN", "point.example.org")},
        {"fidonet 2:2/2.1 *", "fidonet 2:2/2.2 point.example.org"},
        2,
-       "2",
        kAsterisksPnt | kSystemNamePnt},
       {"USEASTERISKS and ADDRESSINSYSTEM do not",
        {"Boss,2:2/2", Line("", "1", "IBN"), Line("", "2", "IBN", "point.example.org")},
        {},
        0,
-       "2",
        kAsterisks | kSystemName},
   };
   for (const Row& row : rows)
