@@ -53,7 +53,7 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
 
 }  // namespace
 
-void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
+bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               const std::function<bool(std::string_view line)>& handle_line) {
   LineFile& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
@@ -65,20 +65,20 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     console.WriteText(" in ");
     WriteQuoted(console, nodelist_path);
     console.EndLine();
-    return;
+    return false;
   }
   LineFile list;
   if (resolution == Resolution::kPathTooLong || !list.OpenForReading(path)) {
     console.WriteText(kind.cannot_open_text);
     WriteQuoted(console, path);
     console.EndLine();
-    return;
+    return false;
   }
   if (!PrepareListInput(list, path)) {
     console.WriteText(kind.cannot_unpack_text);
     WriteQuoted(console, path);
     console.EndLine();
-    return;
+    return false;
   }
   console.WriteText(kind.progress_text);
   WriteQuoted(console, path);  // standard output is passed on here, before the long read
@@ -115,6 +115,7 @@ void ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     WriteQuoted(console, path);
     console.EndLine();
   }
+  return true;
 }
 
 }  // namespace vantrope

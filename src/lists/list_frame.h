@@ -40,7 +40,9 @@ extern const ListKind kPointlistKind;
 // of being read as text. When the first line carries a CRC, the rest of the list is checked
 // against it in the same pass; a list that differs keeps its nodes and draws a warning
 // after its progress line (none when it could not be read to its end).
-void ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
+// False when the list could not be found, opened or unpacked (its warning printed); true
+// once its progress line is shown, also when it holds no line or breaks off part-way.
+bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               const std::function<bool(std::string_view line)>& handle_line);
 
 }  // namespace vantrope

@@ -54,7 +54,7 @@ bool ParseBossAddress(std::string_view text, NodeAddress* boss) {
 
 }  // namespace
 
-void NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
+bool NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
                     ListContext& context) {
   const HostExtractor extractor(context.settings);
   const bool system_name_switch = context.settings.ADDRESSINSYSTEM;
@@ -68,7 +68,7 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
   address.net = address.zone;
   bool net_is_number = zone_is_number;
 
-  ReadList(kNodelistKind, file_name, context, [&](std::string_view line) {
+  return ReadList(kNodelistKind, file_name, context, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return false;
     const KeywordHead head(line);
     if (head.Is("HOLD") || head.Is("DOWN")) return false;
@@ -93,14 +93,14 @@ void NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
   });
 }
 
-void PointlistReader(const Str255& file_name, const Str255& domain, ListContext& context) {
+bool PointlistReader(const Str255& file_name, const Str255& domain, ListContext& context) {
   const HostExtractor extractor(context.settings);
   const bool system_name_switch = context.settings.ADDRESSINSYSTEMPNT;
   const bool asterisk_switch = context.settings.USEASTERISKSPNT;
   NodeAddress address;  // the boss address, and the point of the line
   bool boss_is_address = false;
 
-  ReadList(kPointlistKind, file_name, context, [&](std::string_view line) {
+  return ReadList(kPointlistKind, file_name, context, [&](std::string_view line) {
     if (line.empty() || line[0] == ';') return false;
     const ListLine fields(line);
     if (line.substr(0, 4) == "Boss") {

@@ -11,9 +11,11 @@
 
 namespace vantrope {
 
-void NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
+// Each returns ReadList's result: false when the list was neither found, opened nor
+// unpacked, so that nothing of it was read.
+bool NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
                     ListContext& context);
-void PointlistReader(const Str255& file_name, const Str255& domain, ListContext& context);
+bool PointlistReader(const Str255& file_name, const Str255& domain, ListContext& context);
 
 }  // namespace vantrope
 
