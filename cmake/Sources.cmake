@@ -35,6 +35,7 @@ set(vantrope_library_sources
   lists/list_line.cc
   lists/list_readers.cc
   lists/source_resolver.cc
+  nodefile/format_check.cc
   nodefile/node_file_writer.cc
   nodefile/node_line_template.cc
   nodefile/shrink_guard.cc
@@ -79,6 +80,7 @@ set(vantrope_unit_test_sources
   lists/list_line_test.cc
   lists/list_readers_test.cc
   lists/source_resolver_test.cc
+  nodefile/format_check_test.cc
   nodefile/node_file_writer_test.cc
   nodefile/node_line_template_test.cc
   nodefile/shrink_guard_test.cc
