@@ -22,7 +22,8 @@ void PrintLine(LineFile& console, const Str255& text) {
 }
 
 bool IsHelpRequest(const Str255& parameter) {
-  return (parameter.Length() >= 2 && parameter.At(2) == '?') || Find("help", parameter) != 0;
+  return (parameter.Length() >= 2 && parameter.At(2) == '?') || Find("help", parameter) != 0 ||
+         parameter == Str255("-h");
 }
 
 void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
@@ -68,6 +69,10 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
     const Str255 parameter = Str255::FromView(parameters[i]);
     if (parameter == Str255("-c")) {
       if (i + 1 < parameters.size()) config_file_name = Str255::FromView(parameters[++i]);
+    } else if (parameter == Str255("--version")) {
+      // The banner is the answer: nothing is read or written.
+      SetRuntimeErrorConsole(nullptr);
+      return static_cast<int>(ExitStatus::kSuccess);
     } else if (IsHelpRequest(parameter)) {
       // Written in pieces, so that a long path is not cut by the line's own limit.
       console.WriteText("usage: ");
