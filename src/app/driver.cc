@@ -6,6 +6,7 @@
 #include "config/config_reader.h"
 #include "io/line_file.h"
 #include "lists/list_readers.h"
+#include "nodefile/format_check.h"
 #include "nodefile/node_file_writer.h"
 #include "nodefile/shrink_guard.h"
 #include "platform/platform.h"
@@ -32,14 +33,16 @@ void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
   console.EndLine();
 }
 
-// Every source in configuration order, each to its reader, then the four totals.
-void ProcessSources(const Configuration& configuration, NodeRegistry& registry, LineFile& console) {
+// Every source in configuration order, each to its reader, then the four totals. False
+// when the configuration names lists and not one of them could be read.
+bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, LineFile& console) {
   ListContext context{configuration.settings, registry, console};
+  bool any_list_read = false;
   for (const SourceEntry& entry : configuration.sources) {
     if (entry.IsNodelist()) {
-      NodelistReader(entry.FileName, entry.Domain, *entry.DefaultZone, context);
+      any_list_read |= NodelistReader(entry.FileName, entry.Domain, *entry.DefaultZone, context);
     } else {
-      PointlistReader(entry.FileName, entry.Domain, context);
+      any_list_read |= PointlistReader(entry.FileName, entry.Domain, context);
     }
   }
   console.EndLine();
@@ -49,6 +52,7 @@ void ProcessSources(const Configuration& configuration, NodeRegistry& registry, 
   PrintTotal(console, "* excluded nodes  : ", totals.excluded_nodes);
   PrintTotal(console, "* duplicate nodes : ", totals.DuplicateNodes(written));
   PrintTotal(console, "* written nodes   : ", written);
+  return any_list_read || configuration.sources.empty();
 }
 
 }  // namespace
@@ -94,9 +98,13 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
     status = ExitStatus::kConfigurationNotRead;
   }
   if (status == ExitStatus::kSuccess) {
+    WarnAboutFormat(configuration.settings.FORMAT, console);
     NodeRegistry registry(configuration.excludes);
-    ProcessSources(configuration, registry, console);
-    if (KeepOldNodeFile(configuration.settings, registry.EntryCount(), console)) {
+    if (!ProcessSources(configuration, registry, console)) {
+      // A wrong NODELISTPATH or an unmounted disk must not empty the mailer's node file.
+      PrintLine(console, "! no list was read: node file not written");
+      status = ExitStatus::kNodeFileKept;
+    } else if (KeepOldNodeFile(configuration.settings, registry.EntryCount(), console)) {
       status = ExitStatus::kNodeFileKept;
     } else if (!NodeFileWriter(configuration.settings, registry, console)) {
       status = ExitStatus::kNodeFileNotWritten;

@@ -10,7 +10,8 @@ enum class ExitStatus : int {
   kConfigurationNotRead = 2,  // the configuration file could not be opened or read
   kNodeFileNotWritten = 3,    // the node file could not be created or written
   kRuntimeError = 4,          // out of memory, or the node registry is full
-  kNodeFileKept = 5,          // MAXSHRINK kept the old node file: the new one was too short
+  kNodeFileKept = 5,          // the old node file kept on purpose: no list was read, or
+                              // MAXSHRINK found the new one too short
 };
 
 }  // namespace vantrope

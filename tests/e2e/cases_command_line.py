@@ -1,4 +1,5 @@
-"""The command line: the configuration file name, help requests and unknown parameters."""
+"""The command line: the configuration file name, help requests, --version and unknown
+parameters."""
 
 import argparse
 import os
@@ -6,9 +7,11 @@ import re
 import subprocess
 import sys
 
-from harness import BANNER, Case, Skip, crlf, report, totals
+from harness import BANNER, NO_ADDRESS, Case, Skip, crlf, report, totals
 
-EMPTY_RUN = totals(0, 0, 0, 0)
+# A run without FORMAT and without sources: the warning that every line would be the same,
+# then totals of 0.
+EMPTY_RUN = [NO_ADDRESS, *totals(0, 0, 0, 0)]
 # A configuration that names no sources, so that the run's only trace is its node file.
 CONFIG = {"vantrope.cfg": "NODEFILE out.txt\r\n"}
 WRITTEN = {"out.txt": b""}
@@ -39,6 +42,13 @@ def usage(*before: str):
 def help_case(name, args, before=()):
     """Help ends the run at once: no configuration read, no node file."""
     return Case(name, files=CONFIG, args=args, status=1, check=usage(*before),
+                absent=["out.txt"])
+
+
+def version_case(name, args, before=()):
+    """--version ends the run after the banner with status 0: no configuration read, no
+    node file."""
+    return Case(name, files=CONFIG, args=args, stdout=crlf(BANNER, "", *before),
                 absent=["out.txt"])
 
 
@@ -109,11 +119,34 @@ CASES = [
     help_case("help ends the examination: later -c and parameters are not looked at",
               ["a", "b", "--help", "-c", "x.cfg", "c"], [warning("a"), warning("b")]),
     help_case("-c takes its value, then help", ["-c", "other.cfg", "-?"]),
+    help_case("-h asks for help", ["-h"]),
+    help_case("foo -h warns about foo first, then prints the usage line",
+              ["foo", "-h"], [warning("foo")]),
+
+    # --version: the banner is the whole answer.
+    version_case("--version prints the banner alone and ends with status 0", ["--version"]),
+    version_case("--version after other parameters: their warnings, then the end",
+                 ["foo", "-c", "other.cfg", "--version"], [warning("foo")]),
+    version_case("--version before -? ends the run before the help request", ["--version", "-?"]),
+    version_case("--version before -h and unknown parameters looks at none of them",
+                 ["--version", "-h", "bar"]),
+    Case("--version needs no configuration file", args=["--version"],
+         stdout=crlf(BANNER, "")),
+    Case("-c --version takes --version as the file name",
+         files={**CONFIG, "--version": "NODEFILE v.txt\r\n"}, args=["-c", "--version"],
+         stdout=report(*EMPTY_RUN), outputs={"v.txt": b""}, absent=["out.txt"]),
+    Case("-c --version with no such file cannot open --version",
+         files=CONFIG, args=["-c", "--version"], status=2, absent=["out.txt"],
+         stdout=report('! cannot open configuration file: "--version"')),
 
     # Unknown parameters: one warning each, the run goes on.
     unknown_case("a lone question mark is unknown", ["?"], warning("?")),
+    unknown_case("only --version itself ends the run: other spellings are unknown",
+                 ["--Version", "-version", "--versions", "--version="],
+                 warning("--Version"), warning("-version"), warning("--versions"),
+                 warning("--version=")),
     unknown_case("-HELP is unknown", ["-HELP"], warning("-HELP")),
-    unknown_case("-h is unknown", ["-h"], warning("-h")),
+    unknown_case("-H is unknown", ["-H"], warning("-H")),
     unknown_case("HELP is unknown", ["HELP"], warning("HELP")),
     unknown_case("?x is unknown", ["?x"], warning("?x")),
     unknown_case("-C is unknown and does not take the next parameter",

@@ -3,9 +3,11 @@ the node file it names, and files that cannot be opened, read or written."""
 
 import os
 
-from harness import Case, Skip, report, totals
+from harness import NO_ADDRESS, Case, Skip, report, totals
 
-EMPTY_RUN = totals(0, 0, 0, 0)
+# A run without FORMAT and without sources: the warning that every line would be the same,
+# then totals of 0.
+EMPTY_RUN = [NO_ADDRESS, *totals(0, 0, 0, 0)]
 
 
 def unknown(keyword: str) -> str:

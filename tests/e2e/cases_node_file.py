@@ -1,7 +1,7 @@
 """The node file: one line per held node from the FORMAT template, its placeholders, the
 255-byte cuts, standard output, and the files that cannot be written."""
 
-from harness import Case, crlf, report, totals
+from harness import NO_ADDRESS, Case, crlf, report, totals
 
 
 def node(number: str, host: str = "bbs.example.org") -> str:
@@ -20,6 +20,10 @@ def run(format_line: str, nodes: str = THREE_NODES, domain: str = "fidonet", **e
                        "nodelist.001": nodes}, **expected)
 
 
+def unknown_placeholder(text: str) -> str:
+    return f'? unknown placeholder in FORMAT: "{text}"'
+
+
 FILLER = "x" * 229
 # The longest address, 17 bytes: with FILLER, "%hostname%" then stands at bytes 247 to 256
 # once the address is in, and the cut at 255 leaves "%hostname".
@@ -32,18 +36,46 @@ CASES = [
                outputs={"nodes.txt": crlf("node 2:2/1@fidonet one.example.org ; 2:2/1",
                                           "node 2:2/2@fidonet two.example.org ; 2:2/2",
                                           "node 2:2/3@fidonet [2001:db8::1]:24555 ; 2:2/3")})),
-    Case("%port%, %% and a lone % are written as they stand",
+    Case("%port%, %% and a lone % are written as they stand; %port% and %addres% are warned about",
          **run("FORMAT %address% %hostname%:%port% %% 100% %addres%",
                nodes=node("1", "h.example"),
-               stdout=report('* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
+               stdout=report(unknown_placeholder("%port%"), unknown_placeholder("%addres%"),
+                             '* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
                outputs={"nodes.txt": crlf("2:2/1 h.example:%port% %% 100% %addres%")})),
     Case("a template without placeholders gives the same line for every node",
-         **run("FORMAT include nothing", stdout=report(PROGRESS, *THREE_TOTALS),
+         **run("FORMAT include nothing", stdout=report(NO_ADDRESS, PROGRESS, *THREE_TOTALS),
                outputs={"nodes.txt": crlf("include nothing", "include nothing",
                                           "include nothing")})),
     Case("an empty FORMAT gives one line break per node",
-         **run("FORMAT", stdout=report(PROGRESS, *THREE_TOTALS),
+         **run("FORMAT", stdout=report(NO_ADDRESS, PROGRESS, *THREE_TOTALS),
                outputs={"nodes.txt": b"\r\n\r\n\r\n"})),
+    Case("without a FORMAT line every node gives an empty line, and the run says so",
+         **run("", stdout=report(NO_ADDRESS, PROGRESS, *THREE_TOTALS),
+               outputs={"nodes.txt": b"\r\n\r\n\r\n"})),
+    Case("a FORMAT without %address% draws the warning; the lines are made as always",
+         **run("FORMAT %domain% %hostname%", stdout=report(NO_ADDRESS, PROGRESS, *THREE_TOTALS),
+               outputs={"nodes.txt": crlf("fidonet one.example.org", "fidonet two.example.org",
+                                          "fidonet [2001:db8::1]:24555")})),
+    Case("a misspelt placeholder is warned about once and written as it stands",
+         **run("FORMAT %address% %hostnme% %hostnme% %HOSTNME%", nodes=node("1", "h.example"),
+               stdout=report(unknown_placeholder("%hostnme%"), unknown_placeholder("%HOSTNME%"),
+                             '* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
+               outputs={"nodes.txt": crlf("2:2/1 %hostnme% %hostnme% %HOSTNME%")})),
+    Case("only the last FORMAT is checked",
+         **run("FORMAT %hostnme%\nFORMAT %address%", nodes=node("1", "h.example"),
+               stdout=report('* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
+               outputs={"nodes.txt": crlf("2:2/1")})),
+    Case("the FORMAT warnings follow the configuration's own, in the order of the check",
+         files={"vantrope.cfg": "NODEFILE nodes.txt\nFORMAT %port% %address%\nFOO\n"
+                                "FORMAT %Address% %po_rt% %port%@%domian%\nMAXSHRINK x\n"
+                                "NODELIST nodelist.001 fidonet 2:\n",
+                "nodelist.001": "Zone,2,x,x,x,x,300,CM\r\n" + node("1", "h.example")},
+         stdout=report("? unknown configuration keyword: FOO",
+                       '? MAXSHRINK needs a number from 0 to 100: "x"',
+                       '? default zone is not a number: "2:"',
+                       unknown_placeholder("%port%"), unknown_placeholder("%domian%"),
+                       '* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),
+         outputs={"nodes.txt": crlf("2:2/1 %po_rt% %port%@%domian%")}),
     Case("a domain holding %hostname% shows the host in its place",
          **run("FORMAT %address% %domain%", nodes=node("1", "h.example"), domain="at-%hostname%",
                stdout=report('* parsing nodelist  : "nodelist.001" [1]', *totals(1, 0, 0, 1)),

@@ -2,7 +2,7 @@
 
 from dataclasses import replace
 
-from harness import Case, crlf, report, totals
+from harness import NO_LIST_READ, Case, crlf, report, totals
 
 FORMAT = "FORMAT %address% %domain% %hostname%\n"
 
@@ -110,15 +110,17 @@ CASES = [
                                     "2:250/2 fidonet bbs.example.org",
                                     "4:4/0 fidonet bbs.example.org",
                                     "4:4/4 fidonet bbs.example.org")}),
-    Case("a name that names no file draws the cannot-open warning and adds nothing",
+    Case("a name that names no file draws the cannot-open warning; with no list read, no node file",
          files={"vantrope.cfg": config("NODELIST missing.001 fidonet 2")},
-         stdout=report('? cannot open nodelist: "missing.001"', *totals(0, 0, 0, 0)),
-         outputs={"nodes.txt": b""}),
+         stdout=report('? cannot open nodelist: "missing.001"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["nodes.txt"]),
     Case("a pattern that matches nothing draws the cannot-find warning",
          files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST nodelist.* fidonet 2"),
                 "lists/other.txt": node("", "1")},
-         stdout=report('? cannot find "nodelist.*" in "lists/"', *totals(0, 0, 0, 0)),
-         platform="posix"),
+         stdout=report('? cannot find "nodelist.*" in "lists/"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["nodes.txt"], platform="posix"),
     Case("an entry without a file name reads standard input when no path is configured",
          files={"vantrope.cfg": config("NODELIST")},
          stdin=(node("", "1") + node("", "2")).encode(),
@@ -127,8 +129,8 @@ CASES = [
     Case("an entry without a file name opens the configured path, a folder, and fails",
          files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST"),
                 "lists/x": ""},
-         stdout=report('? cannot open nodelist: "lists/"', *totals(0, 0, 0, 0)),
-         platform="posix"),
+         stdout=report('? cannot open nodelist: "lists/"', *totals(0, 0, 0, 0), NO_LIST_READ),
+         status=5, absent=["nodes.txt"], platform="posix"),
     Case("each list starts again from its own default zone; lists are read in configuration order",
          files={"vantrope.cfg": config("NODELIST a.lst fidonet 2", "NODELIST b.lst othernet 3"),
                 "a.lst": node("Zone", "5", "z.example.org") + node("", "1"),
@@ -153,9 +155,11 @@ CASES = [
 _POSIX = {case.name: case for case in CASES if case.platform == "posix"}
 CASES += [
     replace(_POSIX["a pattern that matches nothing draws the cannot-find warning"],
-            stdout=report('? cannot find "nodelist.*" in "lists\\"', *totals(0, 0, 0, 0)),
+            stdout=report('? cannot find "nodelist.*" in "lists\\"', *totals(0, 0, 0, 0),
+                          NO_LIST_READ),
             platform="windows"),
     replace(_POSIX["an entry without a file name opens the configured path, a folder, and fails"],
-            stdout=report('? cannot open nodelist: "lists\\"', *totals(0, 0, 0, 0)),
+            stdout=report('? cannot open nodelist: "lists\\"', *totals(0, 0, 0, 0),
+                          NO_LIST_READ),
             platform="windows"),
 ]

@@ -1,6 +1,6 @@
 """The pointlist reader: Boss lines, point lines and the addresses built from them."""
 
-from harness import Case, crlf, report, totals
+from harness import NO_LIST_READ, Case, crlf, report, totals
 
 
 def config(*lines: str) -> str:
@@ -65,8 +65,11 @@ CASES = [
          outputs={"points.txt": crlf("2:250/2.1 fidonet p.example.org")}),
     Case("a pointlist that cannot be opened has its own warning",
          files={"vantrope.cfg": config("POINTLIST missing.lst fidonet")},
-         stdout=report('? cannot open pointlist: "missing.lst"', *totals(0, 0, 0, 0))),
+         stdout=report('? cannot open pointlist: "missing.lst"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["points.txt"]),
     Case("a pointlist pattern that matches nothing has the shared cannot-find warning",
          files={"vantrope.cfg": config("POINTLIST pnt*.lst fidonet")},
-         stdout=report('? cannot find "pnt*.lst" in ""', *totals(0, 0, 0, 0))),
+         stdout=report('? cannot find "pnt*.lst" in ""', *totals(0, 0, 0, 0), NO_LIST_READ),
+         status=5, absent=["points.txt"]),
 ]

@@ -5,7 +5,7 @@ that would pass 255 bytes."""
 import os
 from dataclasses import replace
 
-from harness import Case, crlf, report, totals
+from harness import NO_LIST_READ, Case, crlf, report, totals
 
 UTC = {"TZ": "UTC"}
 JAN_2026 = 1767225600  # 2026-01-01 00:00:00 UTC, an even second
@@ -71,7 +71,8 @@ CASES = [
     Case("a pattern that matches only folders finds nothing",
          files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2")},
          setup=make_folder("nodelist.dir"),
-         stdout=report('? cannot find "nodelist.*" in ""', *totals(0, 0, 0, 0))),
+         stdout=report('? cannot find "nodelist.*" in ""', *totals(0, 0, 0, 0), NO_LIST_READ),
+         status=5, absent=["nodes.txt"]),
     Case("a pattern with a directory part searches there and reads the file it found",
          files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST net/nodelist.??? fidonet 2"),
                 "lists/net/nodelist.178": one_node("sub.example.org"),
@@ -81,8 +82,9 @@ CASES = [
     Case("wildcards in the directory part find nothing",
          files={"vantrope.cfg": config("NODELIST n*/nodelist.178 fidonet 2"),
                 "net/nodelist.178": one_node("sub.example.org")},
-         stdout=report('? cannot find "n*/nodelist.178" in ""', *totals(0, 0, 0, 0)),
-         platform="posix"),
+         stdout=report('? cannot find "n*/nodelist.178" in ""', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["nodes.txt"], platform="posix"),
     Case("files dated 2044 and later order by their true date",
          files={"vantrope.cfg": config("NODELIST nodelist.* fidonet 2"),
                 "nodelist.a": one_node("y2050.example.org"),
@@ -109,8 +111,9 @@ CASES = [
     Case("a pattern whose only match would pass 255 bytes finds nothing",
          files={"vantrope.cfg": config(f"NODELISTPATH {DEEP}", "NODELIST nodelist.* fidonet 2"),
                 f"{DEEP}/nodelist.99999999": one_node("newest.example.org")},
-         stdout=report(f'? cannot find "nodelist.*" in "{DEEP}/"', *totals(0, 0, 0, 0)),
-         outputs={"nodes.txt": b""}, platform="posix"),
+         stdout=report(f'? cannot find "nodelist.*" in "{DEEP}/"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["nodes.txt"], platform="posix"),
     Case("a fixed name whose path would pass 255 bytes is not opened, though the cut path "
          "names a file",
          files={"vantrope.cfg": config(f"NODELISTPATH {DEEP}", "NODELIST nodelist.99999999 "
@@ -119,8 +122,9 @@ CASES = [
                 f"{DEEP}/nodelist.999": one_node("cut.example.org"),
                 f"{DEEP}/points.12345": "Boss,2:2/1\r\n,1,x,x,x,x,300,IBN:cut.example.org\r\n"},
          stdout=report(f'? cannot open nodelist: "{DEEP}/nodelist.999"',
-                       f'? cannot open pointlist: "{DEEP}/points.12345"', *totals(0, 0, 0, 0)),
-         outputs={"nodes.txt": b""}, platform="posix"),
+                       f'? cannot open pointlist: "{DEEP}/points.12345"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["nodes.txt"], platform="posix"),
 ]
 
 # The Windows rows of the cases that name a platform: NODELISTPATH gets a backslash, and the

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 
 import harness
-from harness import Case, Skip, crlf, leaves_only, report, totals
+from harness import NO_LIST_READ, Case, Skip, crlf, leaves_only, report, totals
 
 W = "windows"
 UTC = {"TZ": "UTC"}
@@ -128,8 +128,9 @@ CASES = [
          **read_one("lists/\\nodelist.002", 100)),
     Case("an empty NODELISTPATH is a lone backslash: the root folder", platform=W,
          files={"vantrope.cfg": config("NODELISTPATH", "NODELIST vantrope-none.002 fidonet 2")},
-         stdout=report('? cannot open nodelist: "\\vantrope-none.002"', *totals(0, 0, 0, 0)),
-         outputs={"out.txt": b""}),
+         stdout=report('? cannot open nodelist: "\\vantrope-none.002"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["out.txt"]),
     Case("a pattern's directory part with backslashes is kept in the path", platform=W,
          files={"vantrope.cfg": config("NODELISTPATH fido", "NODELIST lists\\nodelist.* fidonet 2"),
                 "fido/lists/nodelist.002": nodelist(100)},
@@ -176,8 +177,9 @@ CASES = [
          files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST nodelist.* fidonet 2"),
                 "lists/nodelist.002": nodelist(100)},
          setup=hold_open("lists\\nodelist.002"),
-         stdout=report('? cannot open nodelist: "lists\\nodelist.002"', *totals(0, 0, 0, 0)),
-         outputs={"out.txt": b""}),
+         stdout=report('? cannot open nodelist: "lists\\nodelist.002"', *totals(0, 0, 0, 0),
+                       NO_LIST_READ),
+         status=5, absent=["out.txt"]),
     Case("a node file that another program holds open for writing cannot be written",
          platform=W, status=3,
          files={"vantrope.cfg": config("NODELISTPATH lists", "NODELIST nodelist.002 fidonet 2"),

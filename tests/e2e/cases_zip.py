@@ -15,7 +15,7 @@ import sys
 import zipfile
 import zlib
 
-from harness import Case, real_data, report, totals
+from harness import NO_LIST_READ, Case, real_data, report, totals
 
 CONFIG = "NODEFILE out.txt\nFORMAT %address% %domain% %hostname%\n"
 # Every host source on, so that each real list gives many nodes to compare (net5020.ndl
@@ -310,7 +310,8 @@ COMPARED_CASES = real_list_cases() + [
 
 
 def refused(kind="nodelist", path="list"):
-    return report(f'? cannot unpack {kind}: "{path}"', *totals(0, 0, 0, 0))
+    """The report of a run whose one list is refused: no list read, so no node file."""
+    return report(f'? cannot unpack {kind}: "{path}"', *totals(0, 0, 0, 0), NO_LIST_READ)
 
 
 REFUSALS = [
@@ -337,7 +338,7 @@ REFUSALS = [
 REFUSAL_CASES = [
     Case(f"{description}: cannot unpack, nothing read",
          files={"vantrope.cfg": NODELIST_CONFIG, "list": archive},
-         stdout=refused(), outputs={"out.txt": b""})
+         stdout=refused(), status=5, absent=["out.txt"])
     for description, archive in REFUSALS
 ]
 
@@ -353,7 +354,7 @@ OTHER_CASES = [
     Case("a pointlist archive that cannot be unpacked says pointlist",
          files={"vantrope.cfg": POINTLIST_CONFIG,
                 "list": make_zip([("PNT5020.NDL", SMALL_LIST)], zipfile.ZIP_BZIP2)},
-         stdout=refused("pointlist"), outputs={"out.txt": b""}),
+         stdout=refused("pointlist"), status=5, absent=["out.txt"]),
     Case("after a refused archive the next list is read",
          files={"vantrope.cfg": CONFIG + "NODELIST list.arj fidonet 2\nNODELIST list fidonet 2\n",
                 "list.arj": b"\x60\xea" + SMALL_LIST, "list": SMALL_LIST},
@@ -363,11 +364,11 @@ OTHER_CASES = [
     Case("a ZIP archive on standard input is refused",
          files={"vantrope.cfg": CONFIG + "NODELIST\n"},
          stdin=make_zip([("NODELIST.178", SMALL_LIST)]),
-         stdout=refused(path=""), outputs={"out.txt": b""}),
+         stdout=refused(path=""), status=5, absent=["out.txt"]),
     Case("an ARJ archive on standard input is refused",
          files={"vantrope.cfg": CONFIG + "NODELIST\n"},
          stdin=b"\x60\xea" + SMALL_LIST,
-         stdout=refused(path=""), outputs={"out.txt": b""}),
+         stdout=refused(path=""), status=5, absent=["out.txt"]),
     Case("text on standard input loses no byte to the look at its start",
          files={"vantrope.cfg": CONFIG + "NODELIST\n"},
          stdin=b",5,S,C,O,000-0-0-0-0,300,IBN:bbs.example.org\r\n",

@@ -42,6 +42,12 @@ def totals(total: int, excluded: int, duplicate: int, written: int) -> List[str]
     ]
 
 
+# The warning of every run whose FORMAT holds no "%address%", also of one without FORMAT.
+NO_ADDRESS = "? FORMAT holds no %address%: every line of the node file is the same"
+# The last line of a run whose configuration names lists of which none could be read.
+NO_LIST_READ = "! no list was read: node file not written"
+
+
 class Skip(Exception):
     """Raised by a case when what it needs is not on this machine."""
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program under valgrind's memcheck on the real published lists, and on the exit
-# paths with status 2 (no configuration file) and 3 (node file not creatable): every run
-# must end with its own exit status, no memory error and no block left allocated.
+# paths with status 2 (no configuration file), 3 (node file not creatable) and 5 (no list
+# read): every run must end with its own exit status, no memory error and no block left
+# allocated.
 #
 # usage: tests/valgrind/run_valgrind.sh [PROGRAM]
 #   PROGRAM  the vantrope binary (default: build/default/vantrope, built here first)
@@ -48,7 +49,9 @@ ADDRESSINSYSTEM
 ADDRESSINSYSTEMPNT
 USEASTERISKSPNT
 CONFIG
-printf 'NODEFILE missing/binkd-nodes.inc\nNODELIST nodelist.002 fidonet 2\n' >no-node-file.cfg
+printf 'NODELISTPATH %s\nNODEFILE missing/binkd-nodes.inc\nNODELIST nodelist.002 fidonet 2\n' \
+  "$real" >no-node-file.cfg
+printf 'NODEFILE binkd-nodes.inc\nNODELIST missing.002 fidonet 2\n' >no-list-read.cfg
 printf 'NODEFILE stdin-nodes.inc\nNODELIST\n' >standard-input.cfg
 
 passed=0
@@ -74,6 +77,7 @@ check() {
 check "a full run on the real lists" 0 -c vantrope.cfg
 check "a missing configuration file" 2 -c missing.cfg
 check "a node file that cannot be created" 3 -c no-node-file.cfg
+check "a run that read no list" 5 -c no-list-read.cfg
 STDIN_FILE="$real/nodelist" check "a list read from standard input" 0 -c standard-input.cfg
 
 if [ ! -s binkd-nodes.inc ] || [ ! -s stdin-nodes.inc ]; then
