@@ -257,11 +257,16 @@ TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
     ListContext context{settings, registry, console};
 
     Lines lines;
-    ReadList(*row.kind, Str255::FromView(row.file_name), context, [&](std::string_view line) {
-      lines.emplace_back(line);
-      return !line.empty() && line[0] == 'N';
-    });
+    const bool read =
+        ReadList(*row.kind, Str255::FromView(row.file_name), context, [&](std::string_view line) {
+          lines.emplace_back(line);
+          return !line.empty() && line[0] == 'N';
+        });
     console.Close();
+
+    // A list counts as read once its progress line is shown, whatever happens after it.
+    const bool progress_shown = !row.console.empty() && row.console[0].starts_with("* parsing");
+    EXPECT_EQ(read, progress_shown);
 
     EXPECT_EQ(Printable(fake.StandardOutput()), Printable(Console(row.console)));
     EXPECT_EQ(lines, row.lines);
