@@ -57,6 +57,7 @@ set(vantrope_test_support_sources
 
 # One GoogleTest binary: x_test.cc beside x.cc.
 set(vantrope_unit_test_sources
+  text/byte_scan_test.cc
   text/parse_integer_test.cc
   text/str255_test.cc
   text/text_utils_test.cc

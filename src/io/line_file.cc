@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/crc16.h"
+#include "text/byte_scan.h"
 
 namespace vantrope {
 namespace {
@@ -26,27 +27,19 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
 // are; in a word that holds a low byte, the first such byte is picked out at once and, when
 // it is no line end (a tab, say), the search goes on after it.
 const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  constexpr std::uint64_t kLowBound = kOnes * (kEndOfFile + 1);
-  // The high bit of every byte below 27 may be set, and of others above the first such
-  // byte, but never of a byte below it: the lowest bit set marks the first low byte, which
-  // in a little-endian word is the first in memory.
-  const auto low_bytes = [](std::uint64_t word) { return (word - kLowBound) & ~word & kHighs; };
+  // The first byte below 27 in a word is marked exactly: in a little-endian word it is the
+  // first in memory.
+  const auto low_bytes = [](std::uint64_t word) {
+    return BytesBelowFirstExact(word, kEndOfFile + 1);
+  };
   for (;;) {
     while (limit - next >= 16) {
-      std::uint64_t first;
-      std::uint64_t second;
-      std::memcpy(&first, next, sizeof first);
-      std::memcpy(&second, next + 8, sizeof second);
-      if ((low_bytes(first) | low_bytes(second)) != 0) break;
+      if ((low_bytes(LoadWord(next)) | low_bytes(LoadWord(next + 8))) != 0) break;
       next += 16;
     }
     std::uint64_t low = 0;
     while (limit - next >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, next, sizeof word);
-      low = low_bytes(word);
+      low = low_bytes(LoadWord(next));
       if (low != 0) break;
       next += 8;
     }
@@ -57,7 +50,7 @@ const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char*
       return limit;
     }
     if constexpr (std::endian::native == std::endian::little) {
-      next += std::countr_zero(low) / 8;
+      next += FirstMarkedByte(low);
       if (kEndsCopy[*next]) return next;
       ++next;
     } else {

@@ -1,7 +1,8 @@
 #include "lists/list_line.h"
 
 #include <bit>
-#include <cstring>
+
+#include "text/byte_scan.h"
 
 namespace vantrope {
 
@@ -14,17 +15,11 @@ ListLine::ListLine(std::string_view text) : text_(text) {
   // set bits are then taken in order. A byte loop would branch at every comma, which the
   // processor cannot foresee in a line of many short fields.
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cu;  // ','
+    constexpr std::uint64_t kCommas = EveryByte(',');
     for (; size - at >= 8; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      const std::uint64_t differs = word ^ kCommas;
-      // The high bit of a byte of differs & kLows + kLows, or of differs itself, is set
-      // exactly when the byte is not a comma; no carry crosses into the next byte.
-      std::uint64_t mask = ~(((differs & kLows) + kLows) | differs) & ~kLows;
+      std::uint64_t mask = ZeroBytes(LoadWord(bytes + at) ^ kCommas);
       while (mask != 0) {
-        commas_[count] = static_cast<std::uint32_t>(at + std::countr_zero(mask) / 8);
+        commas_[count] = static_cast<std::uint32_t>(at + FirstMarkedByte(mask));
         if (++count == kIndexedCommas) {
           comma_count_ = count;
           return;

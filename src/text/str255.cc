@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace vantrope {
 
@@ -32,17 +31,6 @@ int Find(const Str255& needle, const Str255& text) {
   return offset == std::string_view::npos ? 0 : static_cast<int>(offset) + 1;
 }
 
-namespace {
-
-// The high bit of every byte of word that is zero, and no other bit: no carry crosses
-// from one byte into the next, so a match never makes its neighbour look like one.
-std::uint64_t ZeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-  return ~(((word & kLows) + kLows) | word) & ~kLows;
-}
-
-}  // namespace
-
 std::size_t FindView(std::string_view needle, std::string_view text) {
   const std::size_t n = needle.size();
   const std::size_t t = text.size();
@@ -54,9 +42,8 @@ std::size_t FindView(std::string_view needle, std::string_view text) {
   // which in a list's flags ("INA", "IBN", "IP") is often no occurrence.
   if constexpr (std::endian::native == std::endian::little) {
     if (n >= 2 && n <= 8 && starts >= 8) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101u;
-      const std::uint64_t first = kOnes * static_cast<unsigned char>(needle[0]);
-      const std::uint64_t second = kOnes * static_cast<unsigned char>(needle[1]);
+      const std::uint64_t first = EveryByte(static_cast<unsigned char>(needle[0]));
+      const std::uint64_t second = EveryByte(static_cast<unsigned char>(needle[1]));
       std::uint64_t needle_word = 0;
       for (std::size_t k = 0; k < n; ++k)
         needle_word |= std::uint64_t{static_cast<unsigned char>(needle[k])} << (8 * k);
@@ -65,18 +52,11 @@ std::size_t FindView(std::string_view needle, std::string_view text) {
       // The candidates among the eight places from base on; the second word reaches one
       // byte further than the first, which with n >= 2 still lies in text.
       const auto candidates_at = [&](std::size_t base) {
-        std::uint64_t here;
-        std::uint64_t next;
-        std::memcpy(&here, text.data() + base, sizeof here);
-        std::memcpy(&next, text.data() + base + 1, sizeof next);
-        return ZeroBytes(here ^ first) & ZeroBytes(next ^ second);
+        return ZeroBytes(LoadWord(text.data() + base) ^ first) &
+               ZeroBytes(LoadWord(text.data() + base + 1) ^ second);
       };
       const auto matches_at = [&](std::size_t at) {
-        if (t - at >= 8) {
-          std::uint64_t word;
-          std::memcpy(&word, text.data() + at, sizeof word);
-          return ((word ^ needle_word) & needle_mask) == 0;
-        }
+        if (t - at >= 8) return ((LoadWord(text.data() + at) ^ needle_word) & needle_mask) == 0;
         std::size_t k = 2;
         while (k < n && text[at + k] == needle[k])
           ++k;
@@ -84,7 +64,7 @@ std::size_t FindView(std::string_view needle, std::string_view text) {
       };
       const auto first_match = [&](std::size_t base, std::uint64_t candidates) {
         for (; candidates != 0; candidates &= candidates - 1) {
-          const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(candidates) / 8);
+          const std::size_t at = base + static_cast<std::size_t>(FirstMarkedByte(candidates));
           if (matches_at(at)) return at;
         }
         return std::string_view::npos;

@@ -12,57 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-namespace vantrope {
+#include "text/byte_scan.h"
 
-// memcpy for the short copies texts are made of (at most a few hundred bytes), done in
-// overlapping words. A copy whose length the compiler knows to be small is otherwise
-// turned into a string instruction that takes longer to start than these few moves. Each
-// step moves two words, so that the loop is not taken for a plain copy and turned into
-// that instruction after all.
-inline void CopyFewBytes(void* destination, const void* source, std::size_t count) {
-  unsigned char* to = static_cast<unsigned char*>(destination);
-  const unsigned char* from = static_cast<const unsigned char*>(source);
-  std::uint64_t first;
-  std::uint64_t second;
-  if (count >= 16) {
-    for (std::size_t done = 0; done + 16 < count; done += 16) {
-      std::memcpy(&first, from + done, 8);
-      std::memcpy(&second, from + done + 8, 8);
-      std::memcpy(to + done, &first, 8);
-      std::memcpy(to + done + 8, &second, 8);
-    }
-    // The last sixteen bytes, over what is already done.
-    std::memcpy(&first, from + count - 16, 8);
-    std::memcpy(&second, from + count - 8, 8);
-    std::memcpy(to + count - 16, &first, 8);
-    std::memcpy(to + count - 8, &second, 8);
-  } else if (count >= 8) {
-    std::memcpy(&first, from, 8);
-    std::memcpy(&second, from + count - 8, 8);
-    std::memcpy(to, &first, 8);
-    std::memcpy(to + count - 8, &second, 8);
-  } else if (count >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + count - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + count - 4, &tail, 4);
-  } else if (count >= 2) {
-    std::uint16_t head;
-    std::uint16_t tail;
-    std::memcpy(&head, from, 2);
-    std::memcpy(&tail, from + count - 2, 2);
-    std::memcpy(to, &head, 2);
-    std::memcpy(to + count - 2, &tail, 2);
-  } else if (count == 1) {
-    to[0] = from[0];
-  }
-}
+namespace vantrope {
 
 class Str255 {
  public:

@@ -79,18 +79,6 @@ TEST(Str255Test, SubText) {
   }
 }
 
-TEST(Str255Test, CopyFewBytesCopiesEveryLengthAndNothingAround) {
-  std::string source;
-  for (int i = 0; i < 300; ++i)
-    source += static_cast<char>(i * 37 + 11);
-  for (std::size_t count = 0; count <= 256; ++count) {
-    std::string destination(count + 16, '\xEE');
-    CopyFewBytes(destination.data() + 8, source.data() + 3, count);
-    EXPECT_EQ(destination, Repeat('\xEE', 8) + source.substr(3, count) + Repeat('\xEE', 8))
-        << "count " << count;
-  }
-}
-
 struct FindCase {
   std::string needle;
   std::string text;
