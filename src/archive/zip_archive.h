@@ -3,6 +3,8 @@
 // folders) and where its data lies. Every field is checked against the file's size and
 // against the other records before anything is read through it; an archive that cannot
 // be read safely is refused, never guessed at.
+// Checked against the archives zip_test_support.h builds by zip_archive_test.cc and on
+// any bytes by fuzz/archive_reader_fuzz.cc; measured by bench/zip_bench.sh.
 #ifndef VANTROPE_ARCHIVE_ZIP_ARCHIVE_H_
 #define VANTROPE_ARCHIVE_ZIP_ARCHIVE_H_
 

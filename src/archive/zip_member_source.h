@@ -2,6 +2,9 @@
 // buffer at a time as the LineFile asks for them; the member is never held whole. Damage
 // found on the way (an inflate error, data that ends early or runs past the member's
 // size, a CRC-32 that does not match, more than the unpacking limit) is a read failure.
+// Checked against the members zip_test_support.h builds by zip_member_source_test.cc and
+// on any bytes by fuzz/archive_reader_fuzz.cc; measured against the list as text by
+// bench/zip_bench.sh.
 #ifndef VANTROPE_ARCHIVE_ZIP_MEMBER_SOURCE_H_
 #define VANTROPE_ARCHIVE_ZIP_MEMBER_SOURCE_H_
 

@@ -3,6 +3,8 @@
 // time with carry-less multiplication where the processor has it, everything else goes
 // eight bytes at a time through eight tables; so checking a list costs little beside
 // parsing it.
+// Checked against the bit-by-bit definition by crc16_test.cc and the list fuzz targets;
+// measured by bench/nodelist_bench.sh, whose list carries its true CRC.
 #ifndef VANTROPE_IO_CRC16_H_
 #define VANTROPE_IO_CRC16_H_
 

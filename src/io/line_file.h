@@ -6,6 +6,10 @@
 // standard input (reading) or standard output (writing). Failures after a successful open
 // are remembered, so that the caller can report them. A reader may have the lines' CRC
 // taken as they are read (lists carry one in their first line).
+// Line splitting and the line CRC are checked against the line rule's cases, fed in
+// pieces from one byte to a whole buffer, by line_file_test.cc, and against a
+// byte-by-byte reading of the rule and the CRC in the list fuzz targets
+// (fuzz/fuzz_support.cc); measured by bench/nodelist_bench.sh.
 #ifndef VANTROPE_IO_LINE_FILE_H_
 #define VANTROPE_IO_LINE_FILE_H_
 

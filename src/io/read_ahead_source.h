@@ -2,6 +2,8 @@
 // the reader, so that producing the bytes (unpacking an archive member, say) overlaps with
 // parsing them. The bytes, the end and a failure reach the reader exactly as the other
 // source gives them; the memory it adds is fixed (kBlocks blocks of kBlockSize bytes).
+// Checked against the bytes of the source it runs by read_ahead_source_test.cc, also under
+// ThreadSanitizer (the tsan preset); measured by bench/zip_bench.sh.
 #ifndef VANTROPE_IO_READ_AHEAD_SOURCE_H_
 #define VANTROPE_IO_READ_AHEAD_SOURCE_H_
 

@@ -2,6 +2,8 @@
 // one pass, so that the fields the readers and the host extractor look at are cut out
 // without scanning the line again for each of them. Fields are views into the line,
 // which must outlive the ListLine.
+// Checked against ExtractFieldView by list_line_test.cc; measured by
+// bench/nodelist_bench.sh.
 #ifndef VANTROPE_LISTS_LIST_LINE_H_
 #define VANTROPE_LISTS_LIST_LINE_H_
 

@@ -3,6 +3,8 @@
 // line in one pass instead of three search-and-replace passes over it. Every line is
 // byte for byte the one FormatNodeLine gives; where one pass could differ (see the .cc),
 // Format hands the entry to FormatNodeLine itself.
+// Checked against three plain search-and-replace passes by node_line_template_test.cc;
+// measured by bench/nodelist_bench.sh.
 #ifndef VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_
 #define VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_
 

@@ -1,4 +1,6 @@
-// ParseInteger: the one number reader of vantrope (ports, IPv4 parts, address parts).
+// ParseInteger: the number reader of the host extraction, for ports and the parts of an
+// IPv4 address. (The parts of a node's address are read by the stricter
+// ParseAddressNumber of text/address_number.h.)
 // The whole text must be one number: optional leading blanks and tabs, one sign, an
 // optional base prefix ("$", "x", "X" or "0x"/"0X" hex, "%" binary, "&" octal), digits.
 #ifndef VANTROPE_TEXT_PARSE_INTEGER_H_

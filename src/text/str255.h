@@ -7,6 +7,9 @@
 //   * Every result longer than 255 bytes keeps its first 255 bytes, silently.
 //   * Texts compare as unsigned bytes, then by length (a prefix sorts first).
 // The value lives in place (no heap) and is copied freely.
+// FindView, the search every flag test goes through, is speed code (a word at a time):
+// checked against std::string_view::find at every place by str255_test.cc; measured by
+// bench/nodelist_bench.sh.
 #ifndef VANTROPE_TEXT_STR255_H_
 #define VANTROPE_TEXT_STR255_H_
 
