@@ -17,6 +17,7 @@ set(vantrope_library_sources
   platform/posix_search.cc
   platform/system_path.cc
   platform/temporary_name.cc
+  io/console_message.cc
   io/crc16.cc
   io/line_file.cc
   io/read_ahead_source.cc
@@ -64,6 +65,7 @@ set(vantrope_unit_test_sources
   text/wildcard_match_test.cc
   platform/platform_test.cc
   platform/temporary_name_test.cc
+  io/console_message_test.cc
   io/crc16_test.cc
   io/line_file_test.cc
   io/read_ahead_source_test.cc

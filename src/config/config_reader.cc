@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "io/console_message.h"
 #include "platform/platform.h"
 #include "text/address_number.h"
 #include "text/text_utils.h"
@@ -64,11 +65,6 @@ Str255 Rest(const Str255& line) {
   return TrimSpaces(line, kTrimLeft);
 }
 
-void PrintQuoted(LineFile& console, const char* prefix, const Str255& name) {
-  console.WriteText(Str255(prefix) + Str255("\"") + name + Str255("\""));
-  console.EndLine();
-}
-
 // A MAXSHRINK value: one or more digits (leading zeros allowed) worth 0 to 100.
 bool ParsePercent(const Str255& text, int* percent) {
   const std::string_view digits = text.View();
@@ -90,7 +86,8 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
       const Str255 default_zone = Rest(line);
       std::uint16_t zone = 0;
       if (!default_zone.Empty() && !ParseAddressNumber(default_zone.View(), &zone)) {
-        PrintQuoted(console, "? default zone is not a number: ", default_zone);
+        WriteQuotedLine(console, "? default zone is not a number: ", default_zone,
+                        MessageLength::kCutAt255);
       }
       configuration.sources.push_back(SourceEntry{file_name, domain, default_zone});
       break;
@@ -137,7 +134,8 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
       if (ParsePercent(value, &percent)) {
         settings.MAXSHRINK = percent;
       } else {
-        PrintQuoted(console, "? MAXSHRINK needs a number from 0 to 100: ", value);
+        WriteQuotedLine(console, "? MAXSHRINK needs a number from 0 to 100: ", value,
+                        MessageLength::kCutAt255);
       }
       break;
     }
@@ -166,7 +164,8 @@ Str255 TakeWord(Str255& line) {
 bool ReadConfiguration(const Str255& file_name, Configuration& configuration, LineFile& console) {
   LineFile file;
   if (!file.OpenForReading(file_name)) {
-    PrintQuoted(console, "! cannot open configuration file: ", file_name);
+    WriteQuotedLine(console, "! cannot open configuration file: ", file_name,
+                    MessageLength::kCutAt255);
     return false;
   }
   while (!file.EndOfInput()) {
@@ -185,7 +184,8 @@ bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Li
   const bool read_failed = file.ReadFailed();
   file.Close();
   if (read_failed) {
-    PrintQuoted(console, "! cannot read configuration file: ", file_name);
+    WriteQuotedLine(console, "! cannot read configuration file: ", file_name,
+                    MessageLength::kCutAt255);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include "archive/random_access_input.h"
 #include "archive/zip_archive.h"
 #include "archive/zip_member_source.h"
+#include "io/console_message.h"
 #include "io/line_file.h"
 #include "io/read_ahead_source.h"
 #include "lists/carried_crc.h"
@@ -19,12 +20,6 @@ const ListKind kPointlistKind = {"* parsing pointlist : ", "? cannot open pointl
                                  "? cannot unpack pointlist: ", "? bad CRC in pointlist: "};
 
 namespace {
-
-void WriteQuoted(LineFile& console, const Str255& text) {
-  console.WriteByte('"');
-  console.WriteText(text);
-  console.WriteByte('"');
-}
 
 // Looks at the first bytes of the list just opened. A ZIP archive's list member takes the
 // file's place as the input; false for an archive that cannot be read that way. An
@@ -69,15 +64,11 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   }
   LineFile list;
   if (resolution == Resolution::kPathTooLong || !list.OpenForReading(path)) {
-    console.WriteText(kind.cannot_open_text);
-    WriteQuoted(console, path);
-    console.EndLine();
+    WriteQuotedLine(console, kind.cannot_open_text, path, MessageLength::kWhole);
     return false;
   }
   if (!PrepareListInput(list, path)) {
-    console.WriteText(kind.cannot_unpack_text);
-    WriteQuoted(console, path);
-    console.EndLine();
+    WriteQuotedLine(console, kind.cannot_unpack_text, path, MessageLength::kWhole);
     return false;
   }
   console.WriteText(kind.progress_text);
@@ -106,14 +97,9 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   console.WriteText("]");
   console.EndLine();
   if (read_failed || !closed) {
-    console.WriteText("? cannot read ");
-    WriteQuoted(console, path);
-    console.WriteText(" to its end");
-    console.EndLine();
+    WriteQuotedLine(console, "? cannot read ", path, MessageLength::kWhole, " to its end");
   } else if (crc_differs) {
-    console.WriteText(kind.bad_crc_text);
-    WriteQuoted(console, path);
-    console.EndLine();
+    WriteQuotedLine(console, kind.bad_crc_text, path, MessageLength::kWhole);
   }
   return true;
 }

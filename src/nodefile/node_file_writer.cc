@@ -1,5 +1,6 @@
 #include "nodefile/node_file_writer.h"
 
+#include "io/console_message.h"
 #include "nodefile/node_line_template.h"
 
 namespace vantrope {
@@ -22,8 +23,7 @@ bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Line
     ok = node_file.Close() || to_standard_output;
   }
   if (!ok) {
-    console.WriteText(Str255("! cannot write to \"") + settings.NODEFILE + Str255("\""));
-    console.EndLine();
+    WriteQuotedLine(console, "! cannot write to ", settings.NODEFILE, MessageLength::kCutAt255);
   }
   return ok;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "io/console_message.h"
 #include "platform/platform.h"
 
 namespace vantrope {
@@ -39,9 +40,9 @@ bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, LineFile&
   const std::uint64_t old_lines = CountLineFeeds(settings.NODEFILE);
   if (!ShrinksTooMuch(new_lines, old_lines, *settings.MAXSHRINK)) return false;
   // Written in pieces, so that a long name cannot cut the counts off the line.
-  console.WriteText("! node file kept: \"");
-  console.WriteText(settings.NODEFILE);
-  console.WriteText("\": ");
+  console.WriteText("! node file kept: ");
+  WriteQuoted(console, settings.NODEFILE);
+  console.WriteText(": ");
   console.WriteNumber(new_lines);
   console.WriteText(" lines would replace ");
   const std::string old_count = std::to_string(old_lines);
