@@ -174,6 +174,7 @@ bool LineFile::EndOfInput() {
 
 Str255 LineFile::ReadLine() {
   Str255 line;
+  last_line_cut_ = false;
   // Copy up to a line break, a SUB, the end of the input, or 255 bytes.
   for (;;) {
     if (start_ == end_ && !FillBuffer()) return line;
@@ -190,7 +191,9 @@ Str255 LineFile::ReadLine() {
   for (;;) {
     if (start_ == end_ && !FillBuffer()) break;
     const unsigned char* bytes = buffer_.get();
+    const long skipped_from = start_;
     start_ = FindCopyEnd(bytes + start_, bytes + end_) - bytes;
+    if (start_ != skipped_from) last_line_cut_ = true;
     if (start_ == end_) continue;
     const unsigned char byte = bytes[start_];
     if (byte == kEndOfFile) break;
@@ -233,6 +236,7 @@ std::string_view LineFile::ReadLineView() {
       const std::string_view line(reinterpret_cast<const char*>(bytes + start_),
                                   static_cast<std::size_t>(stop - start_));
       start_ = next;
+      last_line_cut_ = false;  // its line break lies within its first 255 bytes
       // A line break of one byte is an LF or a lone CR; CR LF stands as the CRC counts it.
       if (taking_line_crc_ && next == stop + 1) {
         if (bytes[stop] == kLineFeed) {

@@ -43,6 +43,8 @@ class LineFile {
   // The same line as a view, valid until the next call that reads or closes: into the
   // buffer where the line lies whole in it, else into a copy.
   std::string_view ReadLineView();
+  // True when the line read last was longer than 255 bytes, so that its end was skipped.
+  bool LastLineCut() const { return last_line_cut_; }
   // True once a read failed; the input then ended where the failure happened.
   bool ReadFailed() const { return read_failed_; }
   // From the next line on, every byte of every line (also those past the 255th, which
@@ -116,6 +118,7 @@ class LineFile {
   long end_ = 0;    // reading: end of valid bytes; writing: bytes pending
   bool input_done_ = false;
   bool read_failed_ = false;
+  bool last_line_cut_ = false;
   bool write_failed_ = false;
   bool at_line_start_ = true;
   bool replacing_ = false;  // handle_ is the temporary file of a replacement

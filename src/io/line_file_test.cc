@@ -191,6 +191,48 @@ TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
   }
 }
 
+// A line is cut when bytes of it were skipped: only one longer than 255 bytes, whatever
+// the pieces its bytes come in and its line break.
+TEST(LineFileTest, TellsWhetherTheLastLineWasCut) {
+  const struct {
+    std::string input;
+    std::vector<bool> cut;
+  } rows[] = {
+      {"a\r\n" + Repeat('x', 255) + "\r\nb", {false, false, false}},
+      {Repeat('x', 255), {false}},
+      {Repeat('x', 255) + "\x1A", {false}},
+      {Repeat('x', 256) + "\nb\n", {true, false}},
+      {Repeat('x', 256), {true}},
+      {Repeat('x', 300) + "\r\r\nb", {true, false, false}},
+      {Repeat('x', 280) + "\x1A" + "z", {true}},
+      {Repeat('x', 70000) + "\r\n" + Repeat('y', 254) + "\r", {true, false}},
+  };
+  for (const ReadBy by : kEveryWay) {
+    for (long chunk : {1L, 7L, 256L, LineFile::kBufferSize}) {
+      for (const auto& row : rows) {
+        SCOPED_TRACE(Printable(row.input) + " in pieces of " + std::to_string(chunk) + " read by " +
+                     WayName(by));
+        SourceLog log;
+        LineFile file;
+        file.OpenSource(std::make_unique<FakeSource>(row.input, chunk, false, &log));
+        std::vector<bool> cut;
+        bool as_view = by == ReadBy::kView;
+        while (!file.EndOfInput()) {
+          if (as_view) {
+            file.ReadLineView();
+          } else {
+            file.ReadLine();
+          }
+          cut.push_back(file.LastLineCut());
+          if (by == ReadBy::kTurns) as_view = !as_view;
+        }
+        EXPECT_EQ(cut, row.cut);
+        EXPECT_TRUE(file.Close());
+      }
+    }
+  }
+}
+
 // The text as the line CRC sees it: up to the first SUB, every line break as CR LF, with
 // the first line and its line break left out when skip_first_line is true.
 std::string AsPublished(std::string_view input, bool skip_first_line) {

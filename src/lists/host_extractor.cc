@@ -140,6 +140,31 @@ bool SystemNameHost(const Str255& line, Str255* host) {
   return SystemNameHostView(ExtractFieldView(line.View(), kSystemNameField, ',', true), host);
 }
 
+IbnValue ClassifyIbnValue(std::string_view value) {
+  std::string_view candidate = value;
+  std::string_view port;
+  bool has_port = false;
+  if (const std::size_t bracket = FindView(kBracketPort, value); bracket != kAbsent) {
+    candidate = value.substr(0, bracket + 1);
+    port = value.substr(bracket + 2);
+    has_port = true;
+  } else if (const std::size_t colon = value.find(':'); colon != kAbsent && value[0] != '[') {
+    // A value that begins with "[" but has no "]:" is all host.
+    candidate = value.substr(0, colon);
+    port = value.substr(colon + 1);
+    has_port = true;
+  }
+  if (IsHostNameView(candidate)) {
+    return !has_port || ParsesBareInRange(port, 1, 65535) ? IbnValue::kHost : IbnValue::kUnusable;
+  }
+  if (has_port || !ParsesBareInRange(candidate, 1, 65535)) return IbnValue::kUnusable;
+  return IbnValue::kBarePort;
+}
+
+bool IsHostNameText(std::string_view candidate) {
+  return IsHostNameView(candidate);
+}
+
 bool HostExtractor::Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
                             Str255* host) const {
   return Extract(ListLine(line.View()), system_name_switch, asterisk_switch, host);
@@ -156,28 +181,17 @@ bool HostExtractor::Extract(const ListLine& line, bool system_name_switch, bool 
   std::string_view value;
   // Every "IBN:" begins with an "IBN", so the first one lies at or after the first mention.
   if (FindFlagValue(kIbnFlag, flags.substr(mention), &value)) {
-    std::string_view candidate = value;
-    bool has_port = false;
-    if (const std::size_t bracket = FindView(kBracketPort, value); bracket != kAbsent) {
-      candidate = value.substr(0, bracket + 1);
-      port = value.substr(bracket + 2);
-      has_port = true;
-    } else if (const std::size_t colon = value.find(':'); colon != kAbsent && value[0] != '[') {
-      // A value that begins with "[" but has no "]:" is all host.
-      candidate = value.substr(0, colon);
-      port = value.substr(colon + 1);
-      has_port = true;
+    switch (ClassifyIbnValue(value)) {
+      case IbnValue::kHost:
+        SetHost(value, host);
+        return true;
+      case IbnValue::kBarePort:
+        port = value;  // the search goes on, carrying the port along
+        break;
+      case IbnValue::kUnusable:
+        // A malformed IBN value leaves the line out even when other flags would give a host.
+        return false;
     }
-
-    if (IsHostNameView(candidate)) {
-      if (has_port && !ParsesBareInRange(port, 1, 65535)) return false;
-      SetHost(value, host);
-      return true;
-    }
-    // A malformed IBN value leaves the line out even when other flags would give a host;
-    // only a bare port lets the search go on, carrying the port along.
-    if (has_port || !ParsesBareInRange(candidate, 1, 65535)) return false;
-    port = candidate;
   }
 
   // port still points into line, which host is not.

@@ -5,6 +5,8 @@
 #ifndef VANTROPE_LISTS_HOST_EXTRACTOR_H_
 #define VANTROPE_LISTS_HOST_EXTRACTOR_H_
 
+#include <string_view>
+
 #include "config/configuration.h"
 #include "lists/list_line.h"
 #include "text/str255.h"
@@ -32,6 +34,13 @@ bool FlagHost(const Str255& name, const Str255& flags, Str255* host);
 bool PhoneHost(const Str255& line, Str255* host);
 // The system name (field 2) when it is a host name.
 bool SystemNameHost(const Str255& line, Str255* host);
+
+// What the value of an "IBN:" flag gives: a host (with a valid port or none; the host is
+// then the whole value as written), a bare port for a host found elsewhere, or nothing.
+enum class IbnValue { kHost, kBarePort, kUnusable };
+IbnValue ClassifyIbnValue(std::string_view value);
+// IsHostName on a view.
+bool IsHostNameText(std::string_view candidate);
 
 class HostExtractor {
  public:

@@ -49,7 +49,7 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
 }  // namespace
 
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
-              const std::function<bool(std::string_view line)>& handle_line) {
+              const std::function<bool(std::string_view line, bool line_cut)>& handle_line) {
   LineFile& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
   Str255 path;
@@ -82,10 +82,11 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     const std::string_view first_line = list.ReadLineView();
     crc_carried = ReadCarriedCrc(first_line, &carried_crc);
     if (crc_carried) list.StartLineCrc();
-    if (handle_line(first_line)) ++count;
+    if (handle_line(first_line, list.LastLineCut())) ++count;
   }
   while (!list.EndOfInput()) {
-    if (handle_line(list.ReadLineView())) ++count;
+    const std::string_view line = list.ReadLineView();
+    if (handle_line(line, list.LastLineCut())) ++count;
   }
   const bool crc_differs = crc_carried && list.LineCrc() != carried_crc;
   // Closing an archive member checks the part after the list's end as well.

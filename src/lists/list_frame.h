@@ -33,8 +33,8 @@ struct ListKind {
 extern const ListKind kNodelistKind;
 extern const ListKind kPointlistKind;
 
-// Reads one list. handle_line gets every line (a view valid during the call) and returns
-// true when it offered a node.
+// Reads one list. handle_line gets every line (a view valid during the call), and whether
+// the line was longer than 255 bytes and cut, and returns true when it offered a node.
 // A list packed in a ZIP archive is read through its list member; an archive that cannot
 // be unpacked (another kind, a damaged one, one on standard input) is refused instead
 // of being read as text. When the first line carries a CRC, the rest of the list is checked
@@ -43,7 +43,7 @@ extern const ListKind kPointlistKind;
 // False when the list could not be found, opened or unpacked (its warning printed); true
 // once its progress line is shown, also when it holds no line or breaks off part-way.
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
-              const std::function<bool(std::string_view line)>& handle_line);
+              const std::function<bool(std::string_view line, bool line_cut)>& handle_line);
 
 }  // namespace vantrope
 

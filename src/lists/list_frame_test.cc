@@ -257,11 +257,11 @@ TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
     ListContext context{settings, registry, console};
 
     Lines lines;
-    const bool read =
-        ReadList(*row.kind, Str255::FromView(row.file_name), context, [&](std::string_view line) {
-          lines.emplace_back(line);
-          return !line.empty() && line[0] == 'N';
-        });
+    const bool read = ReadList(*row.kind, Str255::FromView(row.file_name), context,
+                               [&](std::string_view line, bool /*line_cut*/) {
+                                 lines.emplace_back(line);
+                                 return !line.empty() && line[0] == 'N';
+                               });
     console.Close();
 
     // A list counts as read once its progress line is shown, whatever happens after it.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
@@ -12,6 +13,9 @@
 
 namespace vantrope {
 namespace {
+
+// The flags run from the seventh comma to the end of a list line.
+constexpr int kFlagsField = 7;
 
 // The keyword head: the line's first four bytes (fewer in a shorter line) upper-cased,
 // held as one number in place of a text of its own since it is only compared. (Bytes
@@ -68,7 +72,7 @@ bool NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
   address.net = address.zone;
   bool net_is_number = zone_is_number;
 
-  return ReadList(kNodelistKind, file_name, context, [&](std::string_view line) {
+  return ReadList(kNodelistKind, file_name, context, [&](std::string_view line, bool line_cut) {
     if (line.empty() || line[0] == ';') return false;
     const KeywordHead head(line);
     if (head.Is("HOLD") || head.Is("DOWN")) return false;
@@ -88,7 +92,8 @@ bool NodelistReader(const Str255& file_name, const Str255& domain, const Str255&
     if (!zone_is_number || !net_is_number) return false;
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    context.registry.OfferNode(address, domain, host);
+    context.registry.OfferNode(address, domain, host,
+                               FurtherHosts(fields.FieldsFrom(kFlagsField), host.View(), line_cut));
     return true;
   });
 }
@@ -100,7 +105,7 @@ bool PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
   NodeAddress address;  // the boss address, and the point of the line
   bool boss_is_address = false;
 
-  return ReadList(kPointlistKind, file_name, context, [&](std::string_view line) {
+  return ReadList(kPointlistKind, file_name, context, [&](std::string_view line, bool line_cut) {
     if (line.empty() || line[0] == ';') return false;
     const ListLine fields(line);
     if (line.substr(0, 4) == "Boss") {
@@ -113,7 +118,8 @@ bool PointlistReader(const Str255& file_name, const Str255& domain, ListContext&
     }
     Str255 host;
     if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    context.registry.OfferNode(address, domain, host);
+    context.registry.OfferNode(address, domain, host,
+                               FurtherHosts(fields.FieldsFrom(kFlagsField), host.View(), line_cut));
     return true;
   });
 }

@@ -50,7 +50,7 @@ TEST(FormatNodeLineTest, Table) {
     TextArena arena;
     const NodeEntry entry{MakeOwnedText(arena, Str255::FromView(row.address)),
                           MakeOwnedText(arena, Str255::FromView(row.domain)),
-                          MakeOwnedText(arena, Str255::FromView(row.host))};
+                          MakeOwnedText(arena, Str255::FromView(row.host)), OwnedText()};
     EXPECT_EQ(FormatNodeLine(Str255::FromView(row.format), entry).View(), row.expected)
         << "format \"" << row.format << "\"";
   }

@@ -8,22 +8,14 @@
 
 namespace vantrope {
 
-Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
-  Str255 line = format;
-  ReplaceAllNoCaseInPlace(line, "%address%", entry.Address.ToStr255());
-  ReplaceAllNoCaseInPlace(line, "%domain%", entry.Domain.ToStr255());
-  ReplaceAllNoCaseInPlace(line, "%hostname%", entry.Hostname.ToStr255());
-  return line;
-}
-
-// Why one pass gives the line of the three passes. The template is run through the three
+// Why one pass gives the line of the four passes. The template is run through the three
 // steps once, with each value standing for "some bytes": each step's placeholders are
 // looked for in the literal pieces only, which splits them further. That finds exactly
 // the occurrences the real step finds as long as no occurrence can take in bytes of an
 // inserted value (or span the place of an empty one):
-//   * An inserted address or domain without "%" cannot hold an occurrence of its own,
-//     since every placeholder begins with "%". (The host is inserted last and is never
-//     searched, so it may hold anything.)
+//   * An inserted address, domain or host without "%" cannot hold an occurrence of its
+//     own, since every placeholder begins with "%". (The hosts are inserted last and are
+//     never searched, so they may hold anything.)
 //   * An occurrence that takes in a value therefore runs from the last "%" before it to
 //     the first "%" after it, both literal bytes, with no "%" in between. When the
 //     literal bytes between those two "%" already make it longer than the placeholder,
@@ -35,7 +27,8 @@ Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
 // step's result and takes one pass only when no step is cut.
 namespace {
 
-constexpr std::string_view kPlaceholders[3] = {"%address%", "%domain%", "%hostname%"};
+constexpr std::string_view kPlaceholders[4] = {"%address%", "%domain%", "%hostname%", "%hosts%"};
+constexpr std::string_view kHostsPlaceholder = kPlaceholders[NodeLineTemplate::kHosts];
 
 // The leftmost occurrence of search (upper case) in text at or after from, letter case
 // ignored; npos when there is none.
@@ -49,6 +42,22 @@ std::size_t FindNoCase(std::string_view text, std::string_view search, std::size
     if (k == search.size()) return at;
   }
   return std::string_view::npos;
+}
+
+// The occurrences of search in text that ReplaceAllNoCase replaces: leftmost first, none
+// overlapping.
+int CountNoCase(std::string_view text, std::string_view search) {
+  int count = 0;
+  for (std::size_t at = FindNoCase(text, search, 0); at != std::string_view::npos;
+       at = FindNoCase(text, search, at + search.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// The room each of count "%hosts%" may take when the rest of the line holds other_bytes.
+int RoomPerHosts(int other_bytes, int count) {
+  return other_bytes >= Str255::kCapacity ? 0 : (Str255::kCapacity - other_bytes) / count;
 }
 
 // The template as the steps so far left it: literal bytes, each followed by a value
@@ -82,9 +91,39 @@ bool CouldReachAcross(const std::vector<Segment>& segments, std::size_t k,
 
 }  // namespace
 
+Str255 HostsWithin(const NodeEntry& entry, int room) {
+  Str255 hosts = entry.Hostname.ToStr255();
+  std::string_view further = entry.FurtherHosts.View();
+  while (!further.empty()) {
+    const std::size_t end = further.find(';');
+    const std::string_view host = further.substr(0, end);
+    if (hosts.Length() + 1 + static_cast<int>(host.size()) > room) break;
+    hosts.AppendByte(';');
+    hosts.AppendBytes(host.data(), host.size());
+    if (end == std::string_view::npos) break;
+    further.remove_prefix(end + 1);
+  }
+  return hosts;
+}
+
+Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
+  Str255 line = format;
+  ReplaceAllNoCaseInPlace(line, "%address%", entry.Address.ToStr255());
+  ReplaceAllNoCaseInPlace(line, "%domain%", entry.Domain.ToStr255());
+  ReplaceAllNoCaseInPlace(line, "%hostname%", entry.Hostname.ToStr255());
+  const int hosts_count = CountNoCase(line.View(), kHostsPlaceholder);
+  if (hosts_count > 0) {
+    const int other_bytes =
+        line.Length() - hosts_count * static_cast<int>(kHostsPlaceholder.size());
+    ReplaceAllNoCaseInPlace(line, Str255::FromView(kHostsPlaceholder),
+                            HostsWithin(entry, RoomPerHosts(other_bytes, hosts_count)));
+  }
+  return line;
+}
+
 NodeLineTemplate::NodeLineTemplate(const Str255& format) : format_(format) {
   std::vector<Segment> segments = {{std::string(format.View()), kNoValue}};
-  for (int step = 0; step < 3; ++step) {
+  for (int step = 0; step < kSteps; ++step) {
     const std::string_view placeholder = kPlaceholders[step];
     for (std::size_t k = 0; k + 1 < segments.size(); ++k) {
       if (CouldReachAcross(segments, k, placeholder.size())) {
@@ -128,17 +167,25 @@ int NodeLineTemplate::FormatInto(const NodeEntry& entry, unsigned char* out) con
     return line.Length();
   };
   if (!one_pass_) return three_passes();
-  const std::string_view values[3] = {entry.Address.View(), entry.Domain.View(),
-                                      entry.Hostname.View()};
-  // The host is never searched again, so only these two must be free of "%".
-  if (values[kAddress].find('%') != std::string_view::npos ||
-      values[kDomain].find('%') != std::string_view::npos) {
-    return three_passes();
+  std::string_view values[kSteps] = {entry.Address.View(), entry.Domain.View(),
+                                     entry.Hostname.View(), std::string_view()};
+  // Every value but the hosts, inserted last, is searched by a later step.
+  for (int step = 0; step < kHosts; ++step) {
+    if (values[step].find('%') != std::string_view::npos) return three_passes();
   }
   int inserted = 0;
-  for (int step = 0; step < 3; ++step) {
+  for (int step = 0; step < kHosts; ++step) {
     inserted += value_count_[step] * static_cast<int>(values[step].size());
     if (literal_length_after_[step] + inserted > Str255::kCapacity) return three_passes();
+  }
+  Str255 hosts;
+  if (value_count_[kHosts] > 0) {
+    hosts = HostsWithin(
+        entry, RoomPerHosts(literal_length_after_[kHosts] + inserted, value_count_[kHosts]));
+    values[kHosts] = hosts.View();
+    inserted += value_count_[kHosts] * hosts.Length();
+    // Only when even the first host does not fit: the line is cut.
+    if (literal_length_after_[kHosts] + inserted > Str255::kCapacity) return three_passes();
   }
 
   // The line fits, as computed above: every piece goes straight to its place.

@@ -1,6 +1,6 @@
 // NodeLineTemplate: the FORMAT template taken apart once into literal pieces and the
-// places where the address, domain and host go, so that the node file writer builds each
-// line in one pass instead of three search-and-replace passes over it. Every line is
+// places where the address, domain, host and hosts go, so that the node file writer builds
+// each line in one pass instead of four search-and-replace passes over it. Every line is
 // byte for byte the one FormatNodeLine gives; where one pass could differ (see the .cc),
 // Format hands the entry to FormatNodeLine itself.
 // Checked against three plain search-and-replace passes by node_line_template_test.cc;
@@ -16,14 +16,20 @@
 
 namespace vantrope {
 
-// The line for one entry: the placeholders replaced in the order address, domain, host,
-// each step cut at 255 bytes.
+// The line for one entry: the placeholders replaced in the order address, domain, host
+// ("%hostname%"), each step cut at 255 bytes, then every host ("%hosts%"): the same text
+// at each "%hosts%", with as many of the node's hosts as keep the line within 255 bytes.
 Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry);
+
+// The entry's first host, then, joined by ";", as many of its further hosts, in order, as
+// fit in room bytes; the first host also when it alone is longer.
+Str255 HostsWithin(const NodeEntry& entry, int room);
 
 class NodeLineTemplate {
  public:
   // Which value follows a piece of the template; kNoValue after the last piece.
-  enum Value : std::int8_t { kAddress, kDomain, kHostname, kNoValue };
+  enum Value : std::int8_t { kAddress, kDomain, kHostname, kHosts, kNoValue };
+  static constexpr int kSteps = kNoValue;
 
   explicit NodeLineTemplate(const Str255& format);
 
@@ -46,10 +52,10 @@ class NodeLineTemplate {
   bool one_pass_ = true;
   Str255 literals_;  // every piece's literal bytes, one after another
   std::vector<Piece> pieces_;
-  // Per step (address, domain, host): the literal bytes left after it, and how often its
-  // value is inserted.
-  int literal_length_after_[3] = {0, 0, 0};
-  int value_count_[3] = {0, 0, 0};
+  // Per step (address, domain, host, hosts): the literal bytes left after it, and how
+  // often its value is inserted.
+  int literal_length_after_[kSteps] = {0, 0, 0, 0};
+  int value_count_[kSteps] = {0, 0, 0, 0};
 };
 
 }  // namespace vantrope

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "registry/node_sort.h"
@@ -87,9 +88,15 @@ class NodeRegistry::Storage {
   // taken, so that the one that would make a node too many is known when it is made.
   std::int32_t taken = 0;
   bool every_offer_checked = false;
+  // The further hosts of the few offers that have any, by their host text: an entry with
+  // one host costs no more than it would without them.
+  std::unordered_map<std::uint32_t, std::uint32_t> further_hosts;
 
   bool IsExcluded(const NodeAddress& address) const;
   DomainNodes& NodesOf(const Str255& domain);
+  // The host text of an offer, with its further hosts when it has any.
+  std::uint32_t AddHosts(const Str255& host, const Str255& further);
+  OwnedText FurtherHostsOf(std::uint32_t host) const;
   std::int32_t Compact();
 };
 
@@ -120,6 +127,18 @@ DomainNodes& NodeRegistry::Storage::NodesOf(const Str255& domain) {
   return domains.back();
 }
 
+std::uint32_t NodeRegistry::Storage::AddHosts(const Str255& host, const Str255& further) {
+  const std::uint32_t reference = texts.AddText(host);
+  if (!further.Empty()) further_hosts.emplace(reference, texts.AddText(further));
+  return reference;
+}
+
+OwnedText NodeRegistry::Storage::FurtherHostsOf(std::uint32_t host) const {
+  if (further_hosts.empty()) return OwnedText();
+  const auto found = further_hosts.find(host);
+  return found == further_hosts.end() ? OwnedText() : texts.TextAt(found->second);
+}
+
 NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_unique<Storage>()) {
   storage_->exclusions.reserve(excludes.size());
   for (const Str255& pattern : excludes)
@@ -128,7 +147,8 @@ NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_uni
 
 NodeRegistry::~NodeRegistry() = default;
 
-void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host) {
+void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host,
+                             const Str255& further_hosts) {
   Storage& s = *storage_;
   totals_.CountOffer();
   if (s.IsExcluded(address)) {
@@ -139,7 +159,7 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
   const std::uint64_t key = address.Key();
   if (!s.every_offer_checked && s.taken < kMaximumEntries) {
     // A duplicate goes when the records are put in order.
-    nodes.Append(key, s.texts.AddText(host));
+    nodes.Append(key, s.AddHosts(host, further_hosts));
     ++s.taken;
     return;
   }
@@ -149,7 +169,7 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
   }
   if (nodes.Holds(key)) return;  // the first offer of a node wins
   if (s.taken >= kMaximumEntries) FailTooManyNodes();
-  nodes.AddNew(key, s.texts.AddText(host));
+  nodes.AddNew(key, s.AddHosts(host, further_hosts));
   ++s.taken;
 }
 
@@ -172,7 +192,8 @@ void NodeRegistry::Walk(const std::function<void(const NodeEntry&)>& action) con
     for (const NodeRecord& record : nodes->Records()) {
       address[0] = static_cast<unsigned char>(
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
-      action(NodeEntry{OwnedText(address), nodes->Domain(), s.texts.TextAt(record.host)});
+      action(NodeEntry{OwnedText(address), nodes->Domain(), s.texts.TextAt(record.host),
+                       s.FurtherHostsOf(record.host)});
     }
   }
 }
@@ -181,7 +202,9 @@ std::size_t NodeRegistry::BytesReserved() const {
   const Storage& s = *storage_;
   std::size_t bytes = sizeof(*this) + sizeof(Storage) + s.texts.BytesReserved() +
                       s.exclusions.capacity() * sizeof(ExclusionPattern) +
-                      s.domains.capacity() * sizeof(DomainNodes);
+                      s.domains.capacity() * sizeof(DomainNodes) +
+                      s.further_hosts.bucket_count() * sizeof(void*) +
+                      s.further_hosts.size() * (2 * sizeof(std::uint32_t) + 2 * sizeof(void*));
   for (const DomainNodes& nodes : s.domains)
     bytes += nodes.BytesReserved();
   return bytes;

@@ -19,10 +19,13 @@
 namespace vantrope {
 
 // One held node, as the writer sees it; its texts are valid during the walk's action.
+// FurtherHosts: the node's hosts after Hostname, joined by ";", empty for most nodes,
+// which have only the one.
 struct NodeEntry {
   OwnedText Address;
   OwnedText Domain;
   OwnedText Hostname;
+  OwnedText FurtherHosts;
 };
 
 class NodeRegistry {
@@ -37,8 +40,10 @@ class NodeRegistry {
   NodeRegistry& operator=(const NodeRegistry&) = delete;
 
   // Counts the offer; counts and drops an excluded address (matched as its text), drops a
-  // node already held in that domain, holds every other one.
-  void OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host);
+  // node already held in that domain, holds every other one. further_hosts (the node's
+  // hosts after host, joined by ";") is kept with the node.
+  void OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host,
+                 const Str255& further_hosts = Str255());
 
   std::int32_t EntryCount() const;
   // Runs action for each entry from the first to the last. The entries are put in order
