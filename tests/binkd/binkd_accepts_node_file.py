@@ -11,7 +11,10 @@ numbers, which binkd cannot parse, and forms binkd reads as another node (leadin
 folder, and binkd parses it with -d: it prints the configuration back and exits, without
 calling anyone or listening. binkd stops with status 1 at the first line it cannot parse,
 so the whole file must pass, and its dump must list every node with the host vantrope
-wrote, each address once. binkd runs in an empty network namespace where one can be made.
+wrote, each address once. The real lists run once more with "%hosts%" in place of
+"%hostname%": every host of a node, joined by ";", which binkd tries in turn; the nodes of
+the real lists that give several hosts must get them, and a small list shows the forms of
+several hosts that the real lists lack. binkd runs in an empty network namespace where one can be made.
 
 usage: binkd_accepts_node_file.py --program PATH [--real-data DIR] [--binkd PATH]
                                    [--emulator CMD]
@@ -33,6 +36,7 @@ DEFAULT_REAL_DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)),
 REAL_LISTS = ("nodelist", "nodelist.002", "FSXNET.220", "tqwnet.233", "net5020.ndl",
               "pnt5020.ndl")
 TEMPLATE = "node %address%@%domain% %hostname% -"
+ALL_HOSTS_TEMPLATE = "node %address%@%domain% %hosts% -"
 DOMAINS = {"fidonet": "2", "fsxnet": "21", "tqwnet": "1337", "formnet": "99", "hnet": "7"}
 SYSOP = ["ADDRESSINPHONE", "ADDRESSINIPFLAG", "ADDRESSINSYSTEM", "ADDRESSINSYSTEMPNT"]
 ASTERISKS = ["USEASTERISKS", "USEASTERISKSPNT"]
@@ -140,6 +144,47 @@ FORMS_NODE_FILE = [f"node {address}@formnet {host} -" for address, host in [
     ("99:99/13", "bbs.example.org:$50"),
 ]]
 
+# Every node of the real lists that gives more than one host, with its hosts.
+REAL_SEVERAL_HOSTS = {
+    "1:1/23@fidonet": "DERBYCITYBBS.COM:24554;DERBYCITYBBS.COM",
+    "1:261/100@fidonet": "filegate.net:24555;filegate.net",
+    "2:40/0@fidonet": "fido.vbd.su;2992.mooo.com",
+    "2:45/0@fidonet": "82.209.239.18;unnamed.by",
+    "2:240/5832@fidonet": "datenbahn.spdns.de;bamberg-ot.de",
+    "2:240/5833@fidonet": "datenbahn.spdns.org;datenbahn.ydns.eu",
+    "2:240/5834@fidonet": "datenbahn.dd-dns.de;bamberg-ot.de;datenbahn.ydns.eu",
+    "2:280/5555@fidonet": "fido.vlist.eu;fido4to6.vlist.eu",
+    "2:400/0@fidonet": "fido.vbd.su;2992.mooo.com",
+    "2:400/2992@fidonet": "fido.vbd.su;2992.mooo.com",
+    "2:451/0@fidonet": "82.209.239.18;unnamed.by",
+    "2:452/0@fidonet": "82.209.239.18;unnamed.by",
+    "2:453/0@fidonet": "82.209.239.18;unnamed.by",
+    "2:455/0@fidonet": "82.209.239.18;unnamed.by",
+    "2:455/19@fidonet": "82.209.239.18;unnamed.by",
+    "2:5000/111@fidonet": "fido.byte.ru;byte.nsk.su",
+    "2:5020/113@fidonet": "horris.now.im;horris.privatedns.org",
+    "2:5020/921@fidonet": "fido.bibirevo.net;f921.n5020.z2.binkp.net",
+    "2:5020/1042@fidonet": "f1042.g0x.ru:24556;f1042.n5020.z2.binkp.net:24556",
+    "2:5020/2992@fidonet": "fido.vbd.su;2992.mooo.com",
+    "2:5030/410@fidonet": "f410.s0t.ru;udaw.ru",
+    "2:5080/102@fidonet": "vps.vashadmin.su;binkd.node.grumbler.org;binkp.vashadmin.su",
+}
+
+# Several hosts in the forms the real lists lack: IPv6, ports, INA hosts with ports.
+SEVERAL_NODELIST = "".join([
+    node_line("98", "Several_Zone", "IBN:zone.example.org,IBN:[2001:db8::9]", keyword="Zone"),
+    node_line("1", "IPv6_Ports", "IBN:[2001:db8::1]:24554,IBN:[2001:db8::2],IBN:b.example.org:80"),
+    node_line("2", "INA_Ports", "IBN:24555,IBN,INA:a.example.org,INA:[2001:db8::3]"),
+    node_line("3", "Phone_First", "IBN,INA:a.example.org:80", phone="000-192-0-2-3"),
+])
+SEVERAL_SOURCES = ["NODELIST several.lst formnet 98"]
+SEVERAL_NODE_FILE = [f"node {address}@formnet {hosts} -" for address, hosts in [
+    ("98:98/0", "zone.example.org;[2001:db8::9]"),
+    ("98:98/1", "[2001:db8::1]:24554;[2001:db8::2];b.example.org:80"),
+    ("98:98/2", "a.example.org:24555;[2001:db8::3]:24555;a.example.org;[2001:db8::3]"),
+    ("98:98/3", "192.0.2.3"),
+]]
+
 # What binkd's dump prints for a node: four blanks, the address with its domain in a column
 # of 20 (longer ones cut), a blank, then the host list and the node's other fields.
 DUMP_INDENT = 4
@@ -174,8 +219,8 @@ def isolation_prefix():
     return []
 
 
-def run_vantrope(command, folder, settings, sources):
-    config = ["NODEFILE nodes.inc", f"FORMAT {TEMPLATE}", *settings, *sources]
+def run_vantrope(command, folder, template, settings, sources):
+    config = ["NODEFILE nodes.inc", f"FORMAT {template}", *settings, *sources]
     with open(os.path.join(folder, "vantrope.cfg"), "w") as f:
         f.write("".join(line + "\n" for line in config))
     completed = subprocess.run(command + ["-c", "vantrope.cfg"], cwd=folder,
@@ -210,7 +255,7 @@ def write_binkd_config(folder):
         os.makedirs(outbound, exist_ok=True)
         lines.append(f"domain {domain} {outbound} {zone}")
     lines += ["address 2:5020/9999@fidonet 21:1/9999@fsxnet 1337:1/9999@tqwnet 99:99/9999@formnet"
-              " 7:7/9999@hnet",
+              " 98:98/9999@formnet 7:7/9999@hnet",
               'sysname "vantrope test"',
               'sysop "vantrope test"',
               'location "nowhere"',
@@ -307,12 +352,14 @@ def main():
     emulator = options.emulator.split(";") if options.emulator else []
     command = emulator + [os.path.abspath(options.program)]
 
-    runs = [("real lists, usual switches", SYSOP, REAL_SOURCES, None),
-            ("real lists, with asterisks", SYSOP + ASTERISKS, REAL_SOURCES, None),
-            ("host forms", SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE),
-            ("hostile addresses", SYSOP, HOSTILE_SOURCES, HOSTILE_NODE_FILE)]
+    runs = [("real lists, usual switches", TEMPLATE, SYSOP, REAL_SOURCES, None),
+            ("real lists, with asterisks", TEMPLATE, SYSOP + ASTERISKS, REAL_SOURCES, None),
+            ("real lists, every host", ALL_HOSTS_TEMPLATE, SYSOP, REAL_SOURCES, None),
+            ("host forms", TEMPLATE, SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE),
+            ("several hosts", ALL_HOSTS_TEMPLATE, SYSOP, SEVERAL_SOURCES, SEVERAL_NODE_FILE),
+            ("hostile addresses", TEMPLATE, SYSOP, HOSTILE_SOURCES, HOSTILE_NODE_FILE)]
     failed = False
-    for name, settings, sources, expected_lines in runs:
+    for name, template, settings, sources, expected_lines in runs:
         folder = tempfile.mkdtemp(prefix="vantrope-binkd-")
         try:
             for list_name in REAL_LISTS:
@@ -321,12 +368,17 @@ def main():
             for file_name, text in (("forms.lst", FORMS_NODELIST),
                                     ("formpts.lst", FORMS_POINTLIST),
                                     ("hostile.lst", HOSTILE_NODELIST),
+                                    ("several.lst", SEVERAL_NODELIST),
                                     ("hostpts.lst", HOSTILE_POINTLIST)):
                 with open(os.path.join(folder, file_name), "wb") as f:
                     f.write(text.encode("latin-1"))
-            lines = run_vantrope(command, folder, settings, sources)
+            lines = run_vantrope(command, folder, template, settings, sources)
             if expected_lines is not None and lines != expected_lines:
                 raise Fault(f"vantrope wrote {lines}, expected {expected_lines}")
+            if template == ALL_HOSTS_TEMPLATE and sources == REAL_SOURCES:
+                several = {address: host for address, host in written_nodes(lines) if ";" in host}
+                if several != REAL_SEVERAL_HOSTS:
+                    raise Fault(f"nodes with several hosts: {several}, expected {REAL_SEVERAL_HOSTS}")
             count = check_with_binkd(binkd, prefix, folder, lines)
             print(f"ok   {name}: binkd took all {count} nodes")
         except Fault as fault:
