@@ -29,6 +29,16 @@ FILLER = "x" * 229
 # once the address is in, and the cut at 255 leaves "%hostname".
 LONGEST_NET = "Zone,65535,x,x,x,x,300,CM\r\nHost,65535,x,x,x,x,300,CM\r\n"
 
+def flags_node(number: str, flags: str) -> str:
+    return f",{number},Some_BBS,Somewhere,Some_Sysop,-Unpublished-,300,{flags}\r\n"
+
+
+def line_of(length: int, number: str, last_flag: str) -> str:
+    """A node line of length bytes (before its line break) whose flags end in last_flag."""
+    head = flags_node(number, "IBN:a.example,IBN:b.example,").rstrip("\r\n")
+    return head + "X" * (length - len(head) - 1 - len(last_flag)) + "," + last_flag + "\r\n"
+
+
 CASES = [
     Case("the placeholders in any letter case, each as often as it stands",
          **run("FORMAT node %ADDRESS%@%Domain% %hostname% ; %address%",
@@ -109,4 +119,24 @@ CASES = [
                 "nodelist.001": THREE_NODES},
          stdout=report(PROGRESS, *THREE_TOTALS, '! cannot write to "/dev/full"'), status=3,
          platform="posix"),
+    Case("%hosts%: every host of a node; a duplicate's hosts do not replace the first offer's",
+         **run("FORMAT node %address% %hosts% %HOSTS%",
+               nodes=flags_node("1", "CM,IBN:a.example,IBN:b.example:24555,INA:c.example,IBN")
+               + flags_node("2", "IBN:24554,INA:a.example,INA:[2001:db8::1]")
+               + flags_node("3", "IBN:one.example")
+               + flags_node("1", "IBN:later.example,IBN:other.example"),
+               stdout=report('* parsing nodelist  : "nodelist.001" [4]', *totals(4, 0, 1, 3)),
+               outputs={"nodes.txt": crlf(
+                   "node 2:2/1 a.example;b.example:24555;c.example"
+                   " a.example;b.example:24555;c.example",
+                   "node 2:2/2 a.example:24554;[2001:db8::1]:24554"
+                   " a.example:24554;[2001:db8::1]:24554",
+                   "node 2:2/3 one.example one.example")})),
+    Case("%hosts%: the last flag of a line cut at 255 bytes gives no host, of one of 255 it does",
+         **run("FORMAT %address% %hosts%",
+               nodes=line_of(256, "1", "IBN:cut.example.org")
+               + line_of(255, "2", "IBN:whole.example.org"),
+               stdout=report('* parsing nodelist  : "nodelist.001" [2]', *totals(2, 0, 0, 2)),
+               outputs={"nodes.txt": crlf("2:2/1 a.example;b.example",
+                                          "2:2/2 a.example;b.example;whole.example.org")})),
 ]
