@@ -1,13 +1,16 @@
 // Fuzz target: one list line and the switches (the input's first byte) for the
 // HostExtractor. A host it hands out is always safe to write into the node file, a line
 // without "IBN" in its flags is always left out, and switching further sources on never
-// turns a taken line into one left out.
+// turns a taken line into one left out. The further hosts of a taken line are safe in the
+// same way, each on its own between the ";" that join them, none twice and none the first.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
+#include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
 #include "text/str255.h"
 
@@ -37,6 +40,23 @@ bool Extract(const Str255& line, bool phone, bool ip_flag, bool system_name, boo
   return HostExtractor(settings).Extract(line, system_name, asterisk, host);
 }
 
+void RequireSafeFurtherHosts(std::string_view flags, const Str255& first_host, bool cut) {
+  const Str255 further = vantrope::FurtherHosts(flags, first_host.View(), cut);
+  Require(first_host.View().find(';') == std::string_view::npos, "a host holds no \";\"",
+          first_host.View());
+  std::set<std::string_view> seen = {first_host.View()};
+  std::string_view rest = further.View();
+  while (!further.Empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string_view host = rest.substr(0, end);
+    vantrope::fuzz::RequireSafeHost(host, false);
+    Require(host.find(';') == std::string_view::npos, "a further host holds no \";\"", host);
+    Require(seen.insert(host).second, "a further host is no repeat", further.View());
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantrope::fuzz::RequireSafeHost(host.View(), asterisk);
     Require(FlagsText(line.View()).find("IBN") != std::string_view::npos,
             "only a line whose flags mention IBN is taken", line.View());
+    RequireSafeFurtherHosts(FlagsText(line.View()), host, (switches & 16) != 0);
   }
 
   Str255 again = untouched;
