@@ -1,9 +1,9 @@
 // Fuzz target: the input as a configuration file for ReadConfiguration. A file that can
 // be read is always accepted; no value holds a line break, a SUB or a "#"; one-word values
 // hold no blank and the others neither begin nor end with one; NODELISTPATH ends in the
-// separator; MAXSHRINK, when set, lies from 0 to 100; the console shows nothing but
-// unknown-keyword lines, a warning for each default zone that is neither empty nor an
-// address number, and refused MAXSHRINK values.
+// separator; MAXSHRINK, when set, lies from 0 to 100, SHOWCHANGES from 0 to 9999; the
+// console shows nothing but unknown-keyword lines, a warning for each default zone that is
+// neither empty nor an address number, and refused MAXSHRINK and SHOWCHANGES values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (settings.MAXSHRINK) {
     Require(*settings.MAXSHRINK >= 0 && *settings.MAXSHRINK <= 100, "MAXSHRINK lies from 0 to 100");
   }
+  if (settings.SHOWCHANGES) {
+    Require(*settings.SHOWCHANGES >= 0 && *settings.SHOWCHANGES <= 9999,
+            "SHOWCHANGES lies from 0 to 9999");
+  }
   std::vector<std::string> zone_warnings;
   for (const vantrope::SourceEntry& entry : configuration.sources) {
     RequireValue(entry.FileName.View(), true);
@@ -81,12 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::string_view kUnknown = "? unknown configuration keyword: ";
   constexpr std::string_view kZone = "? default zone is not a number: ";
   constexpr std::string_view kBadPercent = "? MAXSHRINK needs a number from 0 to 100: \"";
+  constexpr std::string_view kBadCount = "? SHOWCHANGES needs a number from 0 to 9999: \"";
   std::size_t zone_warning = 0;
   for (const std::string& line : lines) {
-    if (std::string_view(line).substr(0, kBadPercent.size()) == kBadPercent) {
-      Require(line.size() <= 255, "a refused MAXSHRINK line is cut at 255 bytes", line);
+    const std::string_view refused_head =
+        std::string_view(line).substr(0, kBadPercent.size()) == kBadPercent ? kBadPercent
+        : std::string_view(line).substr(0, kBadCount.size()) == kBadCount   ? kBadCount
+                                                                            : std::string_view();
+    if (!refused_head.empty()) {
+      Require(line.size() <= 255, "a refused value's line is cut at 255 bytes", line);
       // The whole value and its closing quote, unless the cut took them.
-      std::string_view value = std::string_view(line).substr(kBadPercent.size());
+      std::string_view value = std::string_view(line).substr(refused_head.size());
       if (line.size() < 255) {
         Require(!value.empty() && value.back() == '"', "a refused value is quoted", line);
         value.remove_suffix(1);

@@ -6,6 +6,7 @@
 #include "config/config_reader.h"
 #include "io/line_file.h"
 #include "lists/list_readers.h"
+#include "nodefile/change_report.h"
 #include "nodefile/format_check.h"
 #include "nodefile/node_file_writer.h"
 #include "nodefile/shrink_guard.h"
@@ -100,7 +101,10 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   if (status == ExitStatus::kSuccess) {
     WarnAboutFormat(configuration.settings.FORMAT, console);
     NodeRegistry registry(configuration.excludes);
-    if (!ProcessSources(configuration, registry, console)) {
+    const bool any_list_read = ProcessSources(configuration, registry, console);
+    // Also when nothing will be written: it shows what the new file would change.
+    ShowNodeFileChanges(configuration.settings, registry, console);
+    if (!any_list_read) {
       // A wrong NODELISTPATH or an unmounted disk must not empty the mailer's node file.
       PrintLine(console, "! no list was read: node file not written");
       status = ExitStatus::kNodeFileKept;

@@ -28,6 +28,7 @@ enum class Keyword {
   kUseAsterisks,
   kUseAsterisksPnt,
   kMaxShrink,
+  kShowChanges,
   kUnknown,
 };
 
@@ -51,6 +52,7 @@ constexpr KeywordName kKeywords[] = {
     {"USEASTERISKS", Keyword::kUseAsterisks},
     {"USEASTERISKSPNT", Keyword::kUseAsterisksPnt},
     {"MAXSHRINK", Keyword::kMaxShrink},
+    {"SHOWCHANGES", Keyword::kShowChanges},
 };
 
 Keyword LookUp(const Str255& upper_keyword) {
@@ -65,14 +67,17 @@ Str255 Rest(const Str255& line) {
   return TrimSpaces(line, kTrimLeft);
 }
 
-// A MAXSHRINK value: one or more digits (leading zeros allowed) worth 0 to 100.
-bool ParsePercent(const Str255& text, int* percent) {
+// One or more digits (leading zeros allowed) worth at most highest; read without wrapping.
+bool ParseBoundedNumber(const Str255& text, int highest, int* number) {
   const std::string_view digits = text.View();
   unsigned value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   // An unsigned number takes no sign; its digits must be the whole text.
-  if (error != std::errc() || end != digits.data() + digits.size() || value > 100) return false;
-  *percent = static_cast<int>(value);
+  if (error != std::errc() || end != digits.data() + digits.size() ||
+      value > static_cast<unsigned>(highest)) {
+    return false;
+  }
+  *number = static_cast<int>(value);
   return true;
 }
 
@@ -131,10 +136,21 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
     case Keyword::kMaxShrink: {
       const Str255 value = Rest(line);
       int percent = 0;
-      if (ParsePercent(value, &percent)) {
+      if (ParseBoundedNumber(value, 100, &percent)) {
         settings.MAXSHRINK = percent;
       } else {
         WriteQuotedLine(console, "? MAXSHRINK needs a number from 0 to 100: ", value,
+                        MessageLength::kCutAt255);
+      }
+      break;
+    }
+    case Keyword::kShowChanges: {
+      const Str255 value = Rest(line);
+      int count = kDefaultShownChanges;
+      if (value.Empty() || ParseBoundedNumber(value, 9999, &count)) {
+        settings.SHOWCHANGES = count;
+      } else {
+        WriteQuotedLine(console, "? SHOWCHANGES needs a number from 0 to 9999: ", value,
                         MessageLength::kCutAt255);
       }
       break;

@@ -31,6 +31,7 @@ struct SettingsView {
   bool use_asterisks = false;
   bool use_asterisks_pnt = false;
   std::optional<int> max_shrink{};
+  std::optional<int> show_changes{};
   bool operator==(const SettingsView&) const = default;
 };
 
@@ -39,13 +40,14 @@ void PrintTo(const SettingsView& s, std::ostream* out) {
        << ", NODEFILE " << Printable(s.node_file) << ", flags " << s.address_in_system
        << s.address_in_system_pnt << s.address_in_phone << s.address_in_ip_flag << s.use_asterisks
        << s.use_asterisks_pnt << ", MAXSHRINK "
-       << (s.max_shrink ? std::to_string(*s.max_shrink) : "unset") << "}";
+       << (s.max_shrink ? std::to_string(*s.max_shrink) : "unset") << ", SHOWCHANGES "
+       << (s.show_changes ? std::to_string(*s.show_changes) : "unset") << "}";
 }
 
 SettingsView ViewOf(const Settings& s) {
   return {s.NODELISTPATH.ToString(), s.FORMAT.ToString(), s.NODEFILE.ToString(), s.ADDRESSINSYSTEM,
           s.ADDRESSINSYSTEMPNT,      s.ADDRESSINPHONE,    s.ADDRESSINIPFLAG,     s.USEASTERISKS,
-          s.USEASTERISKSPNT,         s.MAXSHRINK};
+          s.USEASTERISKSPNT,         s.MAXSHRINK,         s.SHOWCHANGES};
 }
 
 struct SourceView {
@@ -113,6 +115,10 @@ std::string Warning(const std::string& keyword) {
 
 std::string ZoneWarning(const std::string& zone) {
   return "? default zone is not a number: \"" + zone + "\"\r\n";
+}
+
+std::string BadCount(const std::string& value) {
+  return "? SHOWCHANGES needs a number from 0 to 9999: \"" + value + "\"\r\n";
 }
 
 std::string BadPercent(const std::string& value) {
@@ -183,6 +189,22 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
       {"USEASTERISKS no\r\n", {.use_asterisks = true}, {}, {}, ""},
       {"USEASTERISKSPNT false # still set\r\n", {.use_asterisks_pnt = true}, {}, {}, ""},
       {"USEASTERISK\r\n", {}, {}, {}, Warning("USEASTERISK")},
+      // SHOWCHANGES: alone 20, else digits worth 0 to 9999, leading zeros allowed; anything
+      // else is refused with its value quoted and leaves the setting as it was.
+      {"SHOWCHANGES\r\n", {.show_changes = 20}, {}, {}, ""},
+      {"showchanges   # a note\r\n", {.show_changes = 20}, {}, {}, ""},
+      {"SHOWCHANGES 0\r\n", {.show_changes = 0}, {}, {}, ""},
+      {"SHOWCHANGES 9999\r\n", {.show_changes = 9999}, {}, {}, ""},
+      {"SHOWCHANGES 0000000000000000000000000000000000007\r\n", {.show_changes = 7}, {}, {}, ""},
+      {"SHOWCHANGES 10000\r\n", {}, {}, {}, BadCount("10000")},
+      {"SHOWCHANGES 4294967297\r\n", {}, {}, {}, BadCount("4294967297")},  // 1 plus 2^32
+      {"SHOWCHANGES -1\r\n", {}, {}, {}, BadCount("-1")},
+      {"SHOWCHANGES +5\r\n", {}, {}, {}, BadCount("+5")},
+      {"SHOWCHANGES 5 5\r\n", {}, {}, {}, BadCount("5 5")},
+      {"SHOWCHANGES yes\r\n", {}, {}, {}, BadCount("yes")},
+      {"SHOWCHANGES\t5\r\n", {}, {}, {}, Warning("SHOWCHANGES\t5")},
+      {"SHOWCHANGES 5\r\nSHOWCHANGES x\r\n", {.show_changes = 5}, {}, {}, BadCount("x")},
+      {"SHOWCHANGES 5\r\nSHOWCHANGES\r\n", {.show_changes = 20}, {}, {}, ""},
       // MAXSHRINK: digits worth 0 to 100, leading zeros allowed; anything else is refused
       // with its value quoted and leaves the setting as it was.
       {"MAXSHRINK 20\r\n", {.max_shrink = 20}, {}, {}, ""},

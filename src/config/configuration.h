@@ -29,7 +29,12 @@ struct Settings {
   bool USEASTERISKSPNT = false;     // the same for pointlist entries
   // Percent of its lines the node file may lose before the old one is kept; none: no limit.
   std::optional<int> MAXSHRINK;
+  // How many added and how many removed lines the change report lists; none: no report.
+  std::optional<int> SHOWCHANGES;
 };
+
+// The SHOWCHANGES count when the keyword stands alone.
+constexpr int kDefaultShownChanges = 20;
 
 // One NODELIST or POINTLIST line. Only a nodelist has a DefaultZone (possibly empty).
 struct SourceEntry {

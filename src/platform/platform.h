@@ -39,6 +39,14 @@ enum class Replacement {
                    // be created; nothing was created
 };
 
+// What a name stands for, to a report on a file's contents.
+enum class PathKind {
+  kRegularFile,     // a regular file, also through symbolic links
+  kNothing,         // no file at all, or one whose status cannot be read
+  kStandardOutput,  // the file standard output writes to (also the empty name)
+  kOther,           // a folder, a device, a FIFO, a socket
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -72,6 +80,9 @@ class Platform {
   // for a missing file, a directory, a device, a FIFO and the empty name. Opens nothing
   // that could block (a FIFO).
   virtual bool IsRegularFile(const Str255& name) = 0;
+
+  // What name names; opens nothing that could block (a FIFO).
+  virtual PathKind ClassifyPath(const Str255& name) = 0;
 
   // Reads up to capacity bytes: the count read, 0 at the end, -1 on a read failure. It
   // may read fewer bytes than there are.

@@ -289,6 +289,18 @@ class PosixPlatform final : public Platform {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
 
+  PathKind ClassifyPath(const Str255& name) override {
+    if (name.Empty()) return PathKind::kStandardOutput;
+    std::string path;
+    struct stat info;
+    if (!ToSystemPath(name, &path) || ::stat(path.c_str(), &info) != 0) return PathKind::kNothing;
+    if (!S_ISREG(info.st_mode)) return PathKind::kOther;
+    struct stat output;
+    const bool is_output = ::fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev &&
+                           output.st_ino == info.st_ino;
+    return is_output ? PathKind::kStandardOutput : PathKind::kRegularFile;
+  }
+
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
     for (;;) {
       const ssize_t got = ::read(Descriptor(handle), buffer, Chunk(capacity));

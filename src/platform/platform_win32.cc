@@ -44,6 +44,18 @@ bool IsDirectory(HANDLE handle) {
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// True when both handles are open on one file of a disk.
+bool IsSameFile(HANDLE file, HANDLE other) {
+  if (other == nullptr || other == INVALID_HANDLE_VALUE || GetFileType(other) != FILE_TYPE_DISK) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION mine;
+  BY_HANDLE_FILE_INFORMATION theirs;
+  return GetFileInformationByHandle(file, &mine) && GetFileInformationByHandle(other, &theirs) &&
+         mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+         mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
+}
+
 // Opens with read sharing only: others may read the file while it is open here, nobody
 // may write it, and a file that someone holds open for writing cannot be opened.
 bool Open(const Str255& name, DWORD access, DWORD disposition, FileHandle* handle) {
@@ -257,6 +269,23 @@ class Win32Platform final : public Platform {
     const bool regular = GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file);
     CloseHandle(file);
     return regular;
+  }
+
+  PathKind ClassifyPath(const Str255& name) override {
+    if (name.Empty()) return PathKind::kStandardOutput;
+    std::string path;
+    if (!ToSystemPath(name, &path)) return PathKind::kNothing;
+    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return PathKind::kNothing;
+    PathKind kind = PathKind::kOther;
+    if (GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file)) {
+      kind = IsSameFile(file, GetStdHandle(STD_OUTPUT_HANDLE)) ? PathKind::kStandardOutput
+                                                               : PathKind::kRegularFile;
+    }
+    CloseHandle(file);
+    return kind;
   }
 
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {

@@ -148,6 +148,16 @@ bool FakePlatform::IsRegularFile(const Str255& name) {
   return found != entries_.end() && !found->second.is_folder;
 }
 
+PathKind FakePlatform::ClassifyPath(const Str255& name) {
+  if (name.Empty()) return PathKind::kStandardOutput;
+  std::string path;
+  if (!ToSystemPath(name, &path)) return PathKind::kNothing;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = entries_.find(path);
+  if (found == entries_.end()) return PathKind::kNothing;
+  return found->second.is_folder ? PathKind::kOther : PathKind::kRegularFile;
+}
+
 bool FakePlatform::CreateForWriting(const Str255& name, FileHandle* handle) {
   if (name.Empty()) {
     *handle = FileHandle{kStandardOutput, true};

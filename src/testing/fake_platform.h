@@ -51,6 +51,8 @@ class FakePlatform final : public Platform {
   bool CommitReplacement(FileHandle handle) override { return CloseFile(handle); }
   void AbandonReplacement() override {}
   bool IsRegularFile(const Str255& name) override;
+  // Never the standard output, which the fake keeps in memory.
+  PathKind ClassifyPath(const Str255& name) override;
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override;
   bool WriteBytes(FileHandle handle, const void* bytes, std::int64_t count) override;
   bool FileSize(FileHandle handle, std::uint64_t* size) override;
