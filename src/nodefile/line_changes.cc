@@ -1,20 +1,30 @@
 #include "nodefile/line_changes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace vantrope {
 namespace {
 
 constexpr std::size_t kShownBytes = 255;
 
+// Eight bytes at a time, each word mixed in by a multiplication: node file lines are some
+// fifty bytes, and every line of both files is hashed.
 std::uint64_t HashOf(std::string_view line) {
-  // FNV-1a: the lines are short, and a node file is this program's own output.
-  std::uint64_t hash = 14695981039346656037u;
-  for (const char byte : line) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 1099511628211u;
+  constexpr std::uint64_t kMultiplier = 0xFF51AFD7ED558CCDu;
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ line.size();
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + at, sizeof word);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
   }
-  return hash;
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, line.data() + at, line.size() - at);
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 29);
 }
 
 // The distinct lines of the old file, each with its count there and on the new side.
@@ -71,33 +81,31 @@ void Keep(std::vector<std::string>& shown, std::string_view line) {
   shown.emplace_back(line.substr(0, kShownBytes));
 }
 
-}  // namespace
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Calls visit(line) for every line of text until it returns false.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
   while (!text.empty()) {
     const std::size_t feed = text.find('\n');
     std::string_view line = text.substr(0, feed);
     if (feed != std::string_view::npos && !line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    lines.push_back(line);
-    if (feed == std::string_view::npos) break;
+    if (!visit(line) || feed == std::string_view::npos) break;
     text.remove_prefix(feed + 1);
   }
-  return lines;
 }
 
+}  // namespace
+
 LineChanges CompareLines(std::string_view old_text, const NewLines& new_lines, int limit) {
-  const std::vector<std::string_view> old_lines = SplitLines(old_text);
-  DistinctLines distinct(old_lines.size());
-  std::vector<std::size_t> old_numbers;
-  old_numbers.reserve(old_lines.size());
-  for (const std::string_view line : old_lines) {
-    const std::size_t number = distinct.Add(line);
-    ++distinct[number].old_count;
-    old_numbers.push_back(number);
-  }
+  // At most one line more than line feeds; the old text is walked again for the listing
+  // rather than holding its lines twice.
+  const auto feeds = static_cast<std::size_t>(std::count(old_text.begin(), old_text.end(), '\n'));
+  DistinctLines distinct(feeds + 1);
+  ForEachLine(old_text, [&](std::string_view line) {
+    ++distinct[distinct.Add(line)].old_count;
+    return true;
+  });
 
   LineChanges changes;
   new_lines.ForEach([&](std::string_view line) {
@@ -115,9 +123,12 @@ LineChanges CompareLines(std::string_view old_text, const NewLines& new_lines, i
 
   const auto wanted = static_cast<std::size_t>(limit < 0 ? 0 : limit);
   // Of a line held fewer times by the new file, its occurrences past that many are removed.
-  for (std::size_t i = 0; i < old_lines.size() && changes.removed_lines.size() < wanted; ++i) {
-    DistinctLines::Distinct& line = distinct[old_numbers[i]];
-    if (++line.seen > line.new_count) Keep(changes.removed_lines, old_lines[i]);
+  if (changes.removed > 0 && wanted > 0) {
+    ForEachLine(old_text, [&](std::string_view line) {
+      DistinctLines::Distinct& held = distinct[distinct.Find(line)];
+      if (++held.seen > held.new_count) Keep(changes.removed_lines, line);
+      return changes.removed_lines.size() < wanted;
+    });
   }
   if (changes.added > 0 && wanted > 0) {
     for (DistinctLines::Distinct& line : distinct.All())

@@ -29,12 +29,10 @@ struct LineChanges {
   std::vector<std::string> added_lines;
 };
 
-// The lines of a file's text: what stands before each LF, without one CR right before it,
-// and a last piece without LF when it is not empty.
-std::vector<std::string_view> SplitLines(std::string_view text);
-
-// Compares the lines of old_text with the new lines. Of a line held more often by one side,
-// the last ones there are the removed or added ones. Lists at most limit lines of each kind.
+// Compares the lines of old_text (what stands before each LF, without one CR right before
+// it, and a last piece without LF when it is not empty) with the new lines. Of a line held more
+// often by one side, the last ones there are the removed or added ones. Lists at most limit lines
+// of each kind.
 LineChanges CompareLines(std::string_view old_text, const NewLines& new_lines, int limit);
 
 }  // namespace vantrope
