@@ -31,12 +31,15 @@ set(vantrope_library_sources
   registry/node_sort.cc
   registry/owned_text.cc
   lists/carried_crc.cc
+  lists/further_hosts.cc
   lists/host_extractor.cc
   lists/list_frame.cc
   lists/list_line.cc
   lists/list_readers.cc
   lists/source_resolver.cc
+  nodefile/change_report.cc
   nodefile/format_check.cc
+  nodefile/line_changes.cc
   nodefile/node_file_writer.cc
   nodefile/node_line_template.cc
   nodefile/shrink_guard.cc
@@ -78,12 +81,14 @@ set(vantrope_unit_test_sources
   registry/node_sort_test.cc
   registry/owned_text_test.cc
   lists/carried_crc_test.cc
+  lists/further_hosts_test.cc
   lists/host_extractor_test.cc
   lists/list_frame_test.cc
   lists/list_line_test.cc
   lists/list_readers_test.cc
   lists/source_resolver_test.cc
   nodefile/format_check_test.cc
+  nodefile/line_changes_test.cc
   nodefile/node_file_writer_test.cc
   nodefile/node_line_template_test.cc
   nodefile/shrink_guard_test.cc
