@@ -57,6 +57,21 @@ TEST_F(NodeRegistryTest, FirstOfferWinsWithItsHost) {
   EXPECT_EQ(registry_.Totals().DuplicateNodes(registry_.EntryCount()), 1);
 }
 
+TEST_F(NodeRegistryTest, FurtherHostsGoWithTheOfferKept) {
+  registry_.OfferNode(TestAddress("2:250/1"), "fidonet", "a.example", "b.example;c.example");
+  registry_.OfferNode(TestAddress("2:250/1"), "fidonet", "x.example", "y.example");
+  registry_.OfferNode(TestAddress("2:250/2"), "fidonet", "one.example");
+  registry_.OfferNode(TestAddress("2:250/3"), "fidonet", "p.example");
+  registry_.OfferNode(TestAddress("2:250/3"), "fidonet", "q.example", "r.example");
+  std::vector<std::string> held;
+  registry_.Walk([&](const NodeEntry& entry) {
+    held.push_back(std::string(entry.Address.View()) + "|" + std::string(entry.Hostname.View()) +
+                   "|" + std::string(entry.FurtherHosts.View()));
+  });
+  EXPECT_EQ(held, (std::vector<std::string>{"2:250/1|a.example|b.example;c.example",
+                                            "2:250/2|one.example|", "2:250/3|p.example|"}));
+}
+
 TEST_F(NodeRegistryTest, DomainsInByteOrderEmptyFirst) {
   Offer("2:250/100", "fidonet", "a");
   Offer("2:250/100", "FidoNet", "b");
