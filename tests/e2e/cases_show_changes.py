@@ -77,6 +77,13 @@ CASES = [
     changes_case("a folder as node file gets no report", ["SHOWCHANGES"], None,
                  node_file="out", after=['! cannot write to "out"'], status=3, outputs={},
                  setup=lambda folder: os.mkdir(os.path.join(folder, "out"))),
+    Case("a run that read no list reports what the empty file would remove, then keeps the old",
+         files={"vantrope.cfg": f"NODEFILE nodes.txt\n{FORMAT}\nSHOWCHANGES\n"
+                                "NODELIST missing.178 fidonet 2\n",
+                "nodes.txt": crlf(line(1), line(2))},
+         stdout=report('? cannot open nodelist: "missing.178"', *totals(0, 0, 0, 0), *counts(0, 2),
+                       f"- {line(1)}", f"- {line(2)}", "! no list was read: node file not written"),
+         status=5, outputs={"nodes.txt": crlf(line(1), line(2))}),
     Case("standard output gets no report",
          files={"vantrope.cfg": f"NODEFILE\n{FORMAT}\nSHOWCHANGES\nNODELIST nodelist.178 fidonet 2\n",
                 "nodelist.178": LIST},
