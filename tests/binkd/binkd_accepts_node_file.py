@@ -14,7 +14,8 @@ so the whole file must pass, and its dump must list every node with the host van
 wrote, each address once. The real lists run once more with "%hosts%" in place of
 "%hostname%": every host of a node, joined by ";", which binkd tries in turn; the nodes of
 the real lists that give several hosts must get them, and a small list shows the forms of
-several hosts that the real lists lack. binkd runs in an empty network namespace where one can be made.
+several hosts that the real lists lack. binkd runs in an empty network namespace where
+one can be made.
 
 usage: binkd_accepts_node_file.py --program PATH [--real-data DIR] [--binkd PATH]
                                    [--emulator CMD]
@@ -378,7 +379,8 @@ def main():
             if template == ALL_HOSTS_TEMPLATE and sources == REAL_SOURCES:
                 several = {address: host for address, host in written_nodes(lines) if ";" in host}
                 if several != REAL_SEVERAL_HOSTS:
-                    raise Fault(f"nodes with several hosts: {several}, expected {REAL_SEVERAL_HOSTS}")
+                    raise Fault(f"nodes with several hosts: {several},"
+                                f" expected {REAL_SEVERAL_HOSTS}")
             count = check_with_binkd(binkd, prefix, folder, lines)
             print(f"ok   {name}: binkd took all {count} nodes")
         except Fault as fault:

@@ -85,7 +85,8 @@ CASES = [
                        f"- {line(1)}", f"- {line(2)}", "! no list was read: node file not written"),
          status=5, outputs={"nodes.txt": crlf(line(1), line(2))}),
     Case("standard output gets no report",
-         files={"vantrope.cfg": f"NODEFILE\n{FORMAT}\nSHOWCHANGES\nNODELIST nodelist.178 fidonet 2\n",
+         files={"vantrope.cfg": f"NODEFILE\n{FORMAT}\nSHOWCHANGES\n"
+                                "NODELIST nodelist.178 fidonet 2\n",
                 "nodelist.178": LIST},
          stdout=report(PROGRESS, *TOTALS) + NEW_FILE),
     changes_case("a device gets no report", ["SHOWCHANGES"], None, node_file="/dev/null",
