@@ -15,6 +15,7 @@ set(vantrope_library_sources
   platform/dos_timestamp.cc
   platform/platform.cc
   platform/posix_search.cc
+  platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
   io/console_message.cc
@@ -48,7 +49,7 @@ set(vantrope_library_sources
 )
 
 # One platform file joins the library: the one of the system the program is built for.
-set(vantrope_posix_sources platform/platform_posix.cc)
+set(vantrope_posix_sources platform/platform_posix.cc platform/platform_posix_replacement.cc)
 set(vantrope_win32_sources platform/platform_win32.cc)
 
 set(vantrope_program_sources app/main.cc)
@@ -67,6 +68,7 @@ set(vantrope_unit_test_sources
   text/text_utils_test.cc
   text/wildcard_match_test.cc
   platform/platform_test.cc
+  platform/replacement_choice_test.cc
   platform/temporary_name_test.cc
   io/console_message_test.cc
   io/crc16_test.cc

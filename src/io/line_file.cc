@@ -273,6 +273,8 @@ bool LineFile::CreateReplacing(const Str255& name) {
     case platform::Replacement::kInPlace:
       if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
       break;
+    case platform::Replacement::kStandardOutput:
+      break;
     case platform::Replacement::kRefused:
       return false;
   }

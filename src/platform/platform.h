@@ -32,11 +32,15 @@ using DirectoryVisitor = std::function<void(const DirectoryEntry&)>;
 
 // How a file that is to be replaced whole is begun (Platform::BeginReplacement).
 enum class Replacement {
-  kTemporaryFile,  // the handle is open on the temporary file
-  kInPlace,        // write the file itself with CreateForWriting: standard output, a
-                   // device, a FIFO, or a folder where no temporary file can be made
-  kRefused,        // an existing file that may not be written, or no temporary file could
-                   // be created; nothing was created
+  kTemporaryFile,   // the handle is open on the temporary file
+  kInPlace,         // write the file itself with CreateForWriting: a device, a FIFO, a
+                    // file a rename would change for some reader (other names, an owner,
+                    // group or ACL the new file cannot have), or a folder where no
+                    // temporary file can be made
+  kStandardOutput,  // the file is the one standard output writes to: the handle is
+                    // standard output, so the lines follow the report written there
+  kRefused,         // an existing file that may not be written, or no temporary file could
+                    // be created; nothing was created
 };
 
 // What a name stands for, to a report on a file's contents.
@@ -62,14 +66,18 @@ class Platform {
 
   // Replacing a file whole: the bytes go to a new temporary file beside it (beside the
   // file a symbolic link points to), created so that it never replaces another file and
-  // given the permission bits of the file it replaces, which CommitReplacement then
-  // flushes to the disk and renames over it. One replacement at a time per process; while
-  // it is under way, an interrupt, termination or hangup (on Windows a console control
-  // event) removes the temporary file before ending the process as it would have ended
-  // anyway. BeginReplacement allocates nothing from the heap.
+  // given the owner, group, permission bits and ACL of the file it replaces, which
+  // CommitReplacement then flushes to the disk and renames over it; where the new file
+  // could not be all that (replacement_choice.h), the file is written in place. One
+  // replacement at a time per process; while it is under way, a signal that ends the
+  // process (on Windows a console control event) removes the temporary file before ending
+  // the process as it would have ended anyway. BeginReplacement allocates nothing from the
+  // heap.
   virtual Replacement BeginReplacement(const Str255& name, FileHandle* handle) = 0;
-  // Flushes, closes and renames the temporary file over the file it replaces; false, with
-  // the temporary file removed and the old file as it was, when any step fails.
+  // Flushes, closes and renames the temporary file over the file it replaces (where the
+  // rename is refused but the file may be written, as in a sticky folder or for a
+  // bind-mounted file, copies it into the file in place); false, with the temporary file
+  // removed and the old file as it was, when any step before the copy fails.
   virtual bool CommitReplacement(FileHandle handle) = 0;
   // Closes and removes the temporary file of a replacement under way, if any; the file it
   // was to replace stays as it was. Allocates nothing, so that a run ending on a fatal

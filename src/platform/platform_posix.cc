@@ -1,5 +1,5 @@
 // POSIX side of the platform interface: open/read/write on file descriptors, a file
-// replaced by rename with signal handlers that remove its temporary file, opendir and
+// replaced whole (platform_posix_replacement.cc), opendir and
 // stat for the directory search, /proc/self/exe for the executable's path.
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,9 +19,9 @@
 
 #include "platform/dos_timestamp.h"
 #include "platform/platform.h"
+#include "platform/posix_replacement.h"
 #include "platform/posix_search.h"
 #include "platform/system_path.h"
-#include "platform/temporary_name.h"
 #include "text/text_utils.h"
 
 namespace vantrope::platform {
@@ -62,115 +62,6 @@ class SystemFolders final : public FolderReader {
   }
 };
 
-// The replacement under way, in static storage: the signal handler reaches the temporary
-// file's path without allocating, and unlinks it, which is all it does.
-constexpr std::size_t kPathRoom = PATH_MAX + 32;
-char replacement_target[kPathRoom];     // the file replaced: the node file or a link's end
-char replacement_temporary[kPathRoom];  // the file written meanwhile
-volatile std::sig_atomic_t replacement_pending = 0;
-int replacement_descriptor = -1;
-// How far the temporary file's bytes have been handed to the disk before its flush.
-std::int64_t replacement_written = 0;
-std::int64_t replacement_sent = 0;
-
-// The flush after the last line would otherwise wait for the whole file at once (some
-// 20 ms for a 40 MB node file); sending each few MiB to the disk as soon as it is written
-// lets that happen while the lists are still being read. Only where the system has it.
-constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
-
-void SendWrittenBytesToDisk(int fd) {
-#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-  if (replacement_written - replacement_sent < kWriteBackStep) return;
-  // Starts the writing and does not wait for it; a failure here is found again by fsync.
-  ::sync_file_range(fd, replacement_sent, replacement_written - replacement_sent,
-                    SYNC_FILE_RANGE_WRITE);
-  replacement_sent = replacement_written;
-#else
-  (void)fd;
-#endif
-}
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(kEndingSignals)];
-
-void RemoveTemporaryFileAndEnd(int signal_number) {
-  if (replacement_pending) ::unlink(replacement_temporary);
-  // The handler was reset on entry: raised again, the signal ends the process as it would
-  // have without us, once this handler returns.
-  ::raise(signal_number);
-}
-
-void CatchEndingSignals() {
-  struct sigaction action = {};
-  action.sa_handler = RemoveTemporaryFileAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigfillset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], nullptr, &previous_actions[i]);
-    // A signal the program was started to ignore (nohup) stays ignored.
-    if (previous_actions[i].sa_handler != SIG_IGN) {
-      ::sigaction(kEndingSignals[i], &action, nullptr);
-    }
-  }
-}
-
-void ReleaseEndingSignals() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], &previous_actions[i], nullptr);
-  }
-}
-
-// Holds the ending signals back while the replacement's state changes, so that a handler
-// never sees a temporary file half registered.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal_number : kEndingSignals)
-      sigaddset(&held, signal_number);
-    ::sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-// Follows symbolic links from replacement_target to the file they end at, which then
-// stands in replacement_target. False when that is no regular file and no missing one (a
-// device, a FIFO, a folder, a loop of links, an unreadable place): such a name is written
-// in place. *exists tells a regular file from a missing one, *info describes the former.
-bool FollowToRegularFile(bool* exists, struct stat* info) {
-  for (int links = 0; links < 40; ++links) {
-    if (::lstat(replacement_target, info) != 0) {
-      *exists = false;
-      return errno == ENOENT;
-    }
-    if (S_ISREG(info->st_mode)) {
-      *exists = true;
-      return true;
-    }
-    if (!S_ISLNK(info->st_mode)) return false;
-    char link[kPathRoom];
-    const ssize_t length = ::readlink(replacement_target, link, sizeof link - 1);
-    if (length <= 0) return false;
-    link[length] = 0;
-    // A relative link is read from the folder that holds it.
-    std::size_t folder_length = 0;
-    if (link[0] != '/') {
-      const char* const slash = std::strrchr(replacement_target, '/');
-      folder_length =
-          slash == nullptr ? 0 : static_cast<std::size_t>(slash - replacement_target) + 1;
-    }
-    if (folder_length + static_cast<std::size_t>(length) >= kPathRoom) return false;
-    std::memcpy(replacement_target + folder_length, link, static_cast<std::size_t>(length) + 1);
-  }
-  return false;
-}
-
 class PosixPlatform final : public Platform {
  public:
   bool OpenForReading(const Str255& name, FileHandle* handle) override {
@@ -205,82 +96,12 @@ class PosixPlatform final : public Platform {
   }
 
   Replacement BeginReplacement(const Str255& name, FileHandle* handle) override {
-    if (name.Empty() || FindByte(0, name) != 0) return Replacement::kInPlace;
-    std::memcpy(replacement_target, name.Bytes(), static_cast<std::size_t>(name.Length()));
-    replacement_target[name.Length()] = 0;
-    bool exists = false;
-    struct stat old_file;
-    if (!FollowToRegularFile(&exists, &old_file)) return Replacement::kInPlace;
-    if (exists && ::access(replacement_target, W_OK) != 0) return Replacement::kRefused;
-
-    const EndingSignalsHeld held;
-    // Named after the file it replaces, with the process number and, should a file of that
-    // name be left from a run that was killed, a count (platform/temporary_name.h).
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      if (!TemporaryName(replacement_target, "/", static_cast<unsigned long>(::getpid()), attempt,
-                         replacement_temporary, sizeof replacement_temporary)) {
-        break;
-      }
-      // Until it has the old file's bits, nobody else may open it.
-      const int fd = ::open(replacement_temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            exists ? 0600 : 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        // A folder that takes no new file: the file itself is written, as it may be.
-        if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG) {
-          return Replacement::kInPlace;
-        }
-        return Replacement::kRefused;
-      }
-      if (exists) {
-        // The owner is kept where the run may give it (as root, or a group of its own); the
-        // permission bits always.
-        if (::fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
-          // Not the run's to give: the new file belongs to the run's user.
-        }
-        if (::fchmod(fd, old_file.st_mode & 07777) != 0) {
-          ::close(fd);
-          ::unlink(replacement_temporary);
-          return Replacement::kRefused;
-        }
-      }
-      replacement_descriptor = fd;
-      replacement_written = 0;
-      replacement_sent = 0;
-      replacement_pending = 1;
-      CatchEndingSignals();
-      *handle = FileHandle{fd, false};
-      return Replacement::kTemporaryFile;
-    }
-    return Replacement::kInPlace;
+    return posix::BeginReplacement(name, handle);
   }
 
-  bool CommitReplacement(FileHandle handle) override {
-    const int fd = Descriptor(handle);
-    int synced;
-    do {
-      synced = ::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    bool ok = synced == 0;
-    if (::close(fd) != 0) ok = false;
-    const EndingSignalsHeld held;
-    if (ok) ok = ::rename(replacement_temporary, replacement_target) == 0;
-    if (!ok) ::unlink(replacement_temporary);
-    replacement_pending = 0;
-    replacement_descriptor = -1;
-    ReleaseEndingSignals();
-    return ok;
-  }
+  bool CommitReplacement(FileHandle handle) override { return posix::CommitReplacement(handle); }
 
-  void AbandonReplacement() override {
-    if (!replacement_pending) return;
-    const EndingSignalsHeld held;
-    ::close(replacement_descriptor);
-    ::unlink(replacement_temporary);
-    replacement_pending = 0;
-    replacement_descriptor = -1;
-    ReleaseEndingSignals();
-  }
+  void AbandonReplacement() override { posix::AbandonReplacement(); }
 
   bool IsRegularFile(const Str255& name) override {
     std::string path;
@@ -319,10 +140,7 @@ class PosixPlatform final : public Platform {
       }
       next += put;
       count -= put;
-      if (Descriptor(handle) == replacement_descriptor) {
-        replacement_written += put;
-        SendWrittenBytesToDisk(replacement_descriptor);
-      }
+      posix::NoteWritten(Descriptor(handle), put);
     }
     return true;
   }
@@ -353,6 +171,9 @@ class PosixPlatform final : public Platform {
     // A reader of standard output that has gone away (a pipe closed early) must not end
     // the run: a write to it then fails and loses its bytes like any other failed write.
     ::signal(SIGPIPE, SIG_IGN);
+    // Nor must a file-size limit (ulimit -f): past it a write fails like on a full disk,
+    // and the run reports it and removes its temporary file.
+    ::signal(SIGXFSZ, SIG_IGN);
   }
 
   unsigned char DirectorySeparator() const override { return '/'; }

@@ -215,7 +215,10 @@ TEST_F(PlatformTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenCommitted) {
   ASSERT_EQ(system_.BeginReplacement(name, &temporary), Replacement::kTemporaryFile);
   ASSERT_TRUE(system_.WriteBytes(temporary, "new", 3));
   EXPECT_EQ(ReadFile("nodes.inc"), "old");
-  EXPECT_EQ(Names().size(), 2u) << "the old file and the temporary file beside it";
+  // Beside the old file, the temporary file, unless the system makes it without a name
+  // until it is complete.
+  EXPECT_LE(Names().size(), 2u);
+  EXPECT_EQ(Names().count("nodes.inc"), 1u);
   ASSERT_TRUE(system_.CommitReplacement(temporary));
   EXPECT_EQ(ReadFile("nodes.inc"), "new");
   EXPECT_EQ(Names(), std::set<std::string>{"nodes.inc"});

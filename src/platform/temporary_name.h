@@ -15,6 +15,11 @@ namespace vantrope::platform {
 bool TemporaryName(const char* target, const char* separators, unsigned long process,
                    unsigned attempt, char* out, std::size_t size);
 
+// True when entry, a name found in the target's folder, is one that TemporaryName gives
+// for the target whose own name (without its folder) is target_name; *process is then the
+// process number in it. So a run can find the temporary files of runs that were killed.
+bool IsTemporaryNameOf(const char* target_name, const char* entry, unsigned long* process);
+
 }  // namespace vantrope::platform
 
 #endif  // VANTROPE_PLATFORM_TEMPORARY_NAME_H_

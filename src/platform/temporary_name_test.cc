@@ -38,5 +38,44 @@ TEST(TemporaryNameTest, FailsWhereTheNameDoesNotFit) {
   EXPECT_FALSE(TemporaryName("nodes.inc", "/", 4711, 0, out, sizeof out));
 }
 
+TEST(TemporaryNameTest, TheTemporaryFilesOfATargetAreKnownByTheirName) {
+  const std::string long_name(250, 'n');
+  const struct {
+    std::string target_name;
+    std::string entry;
+    bool expected;
+    unsigned long process;
+  } rows[] = {
+      {"nodes.inc", "nodes.inc.4711-0.tmp", true, 4711},
+      {"nodes.inc", "nodes.inc.1-17.tmp", true, 1},
+      {"nodes.inc", "nodes.inc", false, 0},
+      {"nodes.inc", "nodes.inc.tmp", false, 0},
+      {"nodes.inc", "nodes.inc.4711.tmp", false, 0},
+      {"nodes.inc", "nodes.inc.-0.tmp", false, 0},
+      {"nodes.inc", "nodes.inc.47x1-0.tmp", false, 0},
+      {"nodes.inc", "other.inc.4711-0.tmp", false, 0},
+      {"nodes.inc", "nodes.inc.old.4711-0.tmp", false, 0},  // another file's
+      {"nodes", "nodes.inc.4711-0.tmp", false, 0},
+      // A long name is cut as TemporaryName cuts it.
+      {long_name, long_name.substr(0, 244) + ".4711-0.tmp", true, 4711},
+      {long_name, long_name.substr(0, 243) + ".4711-0.tmp", false, 0},
+  };
+  for (const auto& row : rows) {
+    unsigned long process = 0;
+    EXPECT_EQ(IsTemporaryNameOf(row.target_name.c_str(), row.entry.c_str(), &process),
+              row.expected)
+        << row.entry;
+    if (row.expected) {
+      EXPECT_EQ(process, row.process) << row.entry;
+    }
+  }
+  // Whatever TemporaryName makes is known again.
+  char made[1024];
+  ASSERT_TRUE(TemporaryName(("dir/" + long_name).c_str(), "/", 99, 3, made, sizeof made));
+  unsigned long process = 0;
+  EXPECT_TRUE(IsTemporaryNameOf(long_name.c_str(), made + 4, &process));
+  EXPECT_EQ(process, 99u);
+}
+
 }  // namespace
 }  // namespace vantrope::platform

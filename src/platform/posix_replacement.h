@@ -1,0 +1,25 @@
+// The POSIX replacement of a file whole (Platform::BeginReplacement and its kin): a
+// temporary file beside it that takes over its owner, group, bits and ACL, renamed over
+// it when complete; signal handlers that remove the temporary file. Only
+// platform_posix.cc calls it.
+#ifndef VANTROPE_PLATFORM_POSIX_REPLACEMENT_H_
+#define VANTROPE_PLATFORM_POSIX_REPLACEMENT_H_
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "text/str255.h"
+
+namespace vantrope::platform::posix {
+
+Replacement BeginReplacement(const Str255& name, FileHandle* handle);
+bool CommitReplacement(FileHandle handle);
+void AbandonReplacement();
+
+// Told of every count of bytes written to a descriptor, so that the temporary file's
+// bytes are handed to the disk as they come.
+void NoteWritten(int descriptor, std::int64_t count);
+
+}  // namespace vantrope::platform::posix
+
+#endif  // VANTROPE_PLATFORM_POSIX_REPLACEMENT_H_
