@@ -70,7 +70,8 @@ class LineFile {
   // puts the new file in place of the old one, or, when anything written did not reach
   // it, removes it and leaves the old one as it was. Standard output, devices, FIFOs and
   // files a rename would change for a reader are written in place; the file standard
-  // output writes to is written through standard output. False, with nothing created, when the file may not be written.
+  // output writes to is written through standard output. False, with nothing created, when the file
+  // may not be written.
   bool CreateReplacing(const Str255& name);
   // Writes to standard output: the console of the run. Its bytes go straight to the
   // handle, without a buffer, so that a report can be written when memory is gone.

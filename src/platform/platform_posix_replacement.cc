@@ -227,6 +227,7 @@ void RemoveLeftTemporaryFiles() {
 int CreateTemporaryFile(bool old_exists, bool* in_place) {
   *in_place = false;
   const mode_t mode = old_exists ? 0600 : 0666;
+  RemoveLeftTemporaryFiles();
 #if defined(O_TMPFILE)
   {
     char folder[kPathRoom];
@@ -240,7 +241,6 @@ int CreateTemporaryFile(bool old_exists, bool* in_place) {
     // Otherwise the file system makes no file without a name: one with a name follows.
   }
 #endif
-  RemoveLeftTemporaryFiles();
   // Named after the file it replaces, with the process number and, should a file of that
   // name be left from a run that was killed, a count (platform/temporary_name.h).
   for (unsigned attempt = 0; attempt < 100; ++attempt) {

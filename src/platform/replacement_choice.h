@@ -12,11 +12,11 @@ namespace vantrope::platform {
 
 // What the name leads to, its symbolic links followed.
 struct ExistingFile {
-  bool exists = false;            // false: nothing there yet, a new file is made
-  bool regular = false;           // a regular file (not a device, FIFO, socket, folder)
-  bool standard_output = false;   // the very file standard output writes to
-  std::uint64_t links = 1;        // its number of names (hard links)
-  bool writable = true;           // the run may write it
+  bool exists = false;           // false: nothing there yet, a new file is made
+  bool regular = false;          // a regular file (not a device, FIFO, socket, folder)
+  bool standard_output = false;  // the very file standard output writes to
+  std::uint64_t links = 1;       // its number of names (hard links)
+  bool writable = true;          // the run may write it
 };
 
 enum class ReplacementWay {

@@ -28,11 +28,9 @@ TEST(ReplacementChoiceTest, ARenameOnlyWhereNoReaderWouldSeeTheDifference) {
        ReplacementWay::kStandardOutput},
       {"standard output even when hard-linked and read-only", file(true, true, true, 3, false),
        ReplacementWay::kStandardOutput},
-      {"a pipe, a device or a socket", file(true, false, false, 1, true),
-       ReplacementWay::kInPlace},
+      {"a pipe, a device or a socket", file(true, false, false, 1, true), ReplacementWay::kInPlace},
       {"a read-only file", file(true, true, false, 1, false), ReplacementWay::kRefused},
-      {"a read-only hard-linked file", file(true, true, false, 2, false),
-       ReplacementWay::kRefused},
+      {"a read-only hard-linked file", file(true, true, false, 2, false), ReplacementWay::kRefused},
   };
   for (const auto& row : rows)
     EXPECT_EQ(ChooseReplacementWay(row.file), row.expected) << row.what;

@@ -62,8 +62,7 @@ TEST(TemporaryNameTest, TheTemporaryFilesOfATargetAreKnownByTheirName) {
   };
   for (const auto& row : rows) {
     unsigned long process = 0;
-    EXPECT_EQ(IsTemporaryNameOf(row.target_name.c_str(), row.entry.c_str(), &process),
-              row.expected)
+    EXPECT_EQ(IsTemporaryNameOf(row.target_name.c_str(), row.entry.c_str(), &process), row.expected)
         << row.entry;
     if (row.expected) {
       EXPECT_EQ(process, row.process) << row.entry;

@@ -101,10 +101,12 @@ def _need_strace(folder=None):
             number = 0
             with open(log) as f:
                 for line in f:
-                    # The file the lines go to, whichever it is.
-                    opened = re.match(r'openat\(.*"nodes\.inc[^"]*", O_WRONLY.*\) = (\d+)$', line)
+                    # The file the lines go to, whichever it is: named, or made without a
+                    # name in its folder.
+                    opened = re.match(r'openat\(.*"(nodes\.inc[^"]*|\.)", O_(WRONLY|RDWR).*\) = '
+                                      r'(\d+)$', line)
                     if opened:
-                        temporary_fd = opened.group(1)
+                        temporary_fd = opened.group(3)
                     written = re.match(r"write\((\d+),", line)
                     if written:
                         number += 1
@@ -133,7 +135,7 @@ def signal_at(signal_name, moment):
     def setup(folder):
         _need_strace(folder)
         with_old_node_file()(folder)
-        call, _, when = MOMENTS[moment]().partition(":")
+        call, _, when = KILL_MOMENTS[moment]().partition(":")
         with open(os.path.join(folder, "inject"), "w") as f:
             f.write(f"trace={call}\n{call}:signal={signal_name}:{when}\n")
     return setup
@@ -141,11 +143,13 @@ def signal_at(signal_name, moment):
 
 # Runs the program under strace with the system call and injection named in ./inject.
 # The shell's trap has the program start with SIGHUP ignored where IGNORE_HUP is set.
-UNDER_STRACE = ["sh", "-c", 'if [ -n "$IGNORE_HUP" ]; then trap "" HUP; fi; '
+UNDER_STRACE = ["sh", "-c", 'ulimit -c 0; if [ -n "$IGNORE_HUP" ]; then trap "" HUP; fi; '
                 '{ read -r trace; read -r inject; } < inject; '
                 'exec strace -o /dev/null -e "$trace" -e "inject=$inject" "$0" "$@"']
 
 SIGNALS = {"SIGINT": -2, "SIGTERM": -15, "SIGHUP": -1}
+# Further signals that end a run, tried half way only.
+MORE_SIGNALS = {"SIGQUIT": -3, "SIGUSR1": -10, "SIGUSR2": -12, "SIGALRM": -14}
 
 
 def signal_case(signal_name, moment):
@@ -155,14 +159,41 @@ def signal_case(signal_name, moment):
                 "and no temporary file",
                 files={"vantrope.cfg": CONFIG}, stdin=BIG_LIST, wrapper=UNDER_STRACE,
                 env=UNTRACED_LEAK_CHECK, setup=signal_at(signal_name, moment),
-                status=SIGNALS[signal_name],
+                status={**SIGNALS, **MORE_SIGNALS}[signal_name],
                 stdout=harness.BANNER.encode() if before_anything else BIG_DONE,
                 outputs={"nodes.inc": BIG_NEW if renamed else OLD},
                 check=leaves_only("vantrope.cfg", "inject", "nodes.inc"), platform=P)
 
 
 SIGNAL_CASES = [signal_case(signal_name, moment)
-                for moment in MOMENTS for signal_name in SIGNALS]
+                for moment in MOMENTS for signal_name in SIGNALS] + [
+    signal_case(signal_name, "half way through the temporary file")
+    for signal_name in MORE_SIGNALS]
+
+
+# SIGKILL cannot be caught: whatever it leaves, the next run must clear it away and write
+# the whole file.
+KILL_MOMENTS = dict(MOMENTS, **{"at the naming of the temporary file": lambda: "linkat:when=1"})
+KILLED_THEN_RUN = ["sh", "-c", '{ read -r trace; read -r inject; } < inject; '
+                   '{ strace -o /dev/null -e "$trace" -e "inject=$inject" "$0" "$@" '
+                   '<list >/dev/null; } 2>/dev/null; exec "$0" "$@"']
+
+
+def killed_at(moment):
+    def setup(folder):
+        signal_at("SIGKILL", moment)(folder)
+        with open(os.path.join(folder, "list"), "wb") as f:
+            f.write(BIG_LIST)
+    return setup
+
+
+KILL_CASES = [
+    Case(f"SIGKILL {moment}, then a run: the whole new file and nothing left over",
+         files={"vantrope.cfg": CONFIG}, stdin=BIG_LIST, wrapper=KILLED_THEN_RUN,
+         env=UNTRACED_LEAK_CHECK, setup=killed_at(moment), stdout=BIG_DONE,
+         outputs={"nodes.inc": BIG_NEW},
+         check=leaves_only("vantrope.cfg", "inject", "list", "nodes.inc"), platform=P)
+    for moment in KILL_MOMENTS]
 
 
 # --- A full file system --------------------------------------------------------------------
@@ -424,7 +455,7 @@ def stands_on_its_own(stdout):
     return head.endswith(b"\r\n") and MEMORY_DONE.startswith(head[:-2])
 
 
-def _check_every_memory_limit(result):
+def _check_every_memory_limit(result, limits=LIMITS_KIB, arguments=()):
     with open(harness.program, "rb") as f:
         program = f.read()
         if b"__asan_init" in program or b"__tsan_init" in program:
@@ -432,11 +463,11 @@ def _check_every_memory_limit(result):
     path = os.path.join(result.folder, "nodes.inc")
     faults = []
     outcomes = set()
-    for limit in LIMITS_KIB:
+    for limit in limits:
         with open(path, "wb") as f:
             f.write(OLD)
-        run = subprocess.run(["sh", "-c", 'ulimit -v "$0" && exec "$1"', str(limit),
-                              harness.program], cwd=result.folder, input=MEMORY_LIST,
+        run = subprocess.run(["prlimit", f"--as={limit * 1024}", harness.program, *arguments],
+                             cwd=result.folder, input=MEMORY_LIST,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         node_file = result.file("nodes.inc")
         if run.returncode == 127 and run.stdout == b"" and node_file == OLD:
@@ -463,7 +494,20 @@ MEMORY_CASE = Case(
     timeout=600)
 
 
-CASES = (SIGNAL_CASES + [
+# The same with a command line, which is read before anything else: in 8 KiB steps
+# around where the program starts.
+def _check_every_memory_limit_with_command_line(result):
+    _check_every_memory_limit(result, range(4096, 10240 + 1, 8), ["-c", "vantrope.cfg"])
+
+
+MEMORY_WITH_COMMAND_LINE_CASE = Case(
+    "a command line read short of memory ends with out of memory too, never a crash",
+    platform=P, files={"vantrope.cfg": CONFIG}, stdin=MEMORY_LIST, setup=with_old_node_file(),
+    stdout=MEMORY_DONE, outputs={"nodes.inc": MEMORY_NEW},
+    check=_check_every_memory_limit_with_command_line, timeout=600)
+
+
+CASES = (SIGNAL_CASES + KILL_CASES + [
     Case("SIGHUP half way through is ignored where the run was started to ignore it",
          files={"vantrope.cfg": CONFIG}, stdin=BIG_LIST, wrapper=UNDER_STRACE,
          env={"IGNORE_HUP": "1", **UNTRACED_LEAK_CHECK},
@@ -471,4 +515,4 @@ CASES = (SIGNAL_CASES + [
          stdout=BIG_DONE, outputs={"nodes.inc": BIG_NEW},
          check=leaves_only("vantrope.cfg", "inject", "nodes.inc"), platform=P),
 ] + FULL_DISK_CASES + NOBODY_CASES + [mode_case(*row) for row in MODE_ROWS] + LINK_CASES
-         + IN_PLACE_CASES + [CONCURRENT_CASE, MEMORY_CASE])
+         + IN_PLACE_CASES + [CONCURRENT_CASE, MEMORY_CASE, MEMORY_WITH_COMMAND_LINE_CASE])
