@@ -1,7 +1,8 @@
 // Windows side of the platform interface: CreateFileA handles that let others read but
-// not write, a file replaced by MoveFileExA with a console control handler that removes
-// its temporary file, FindFirstFileA for the directory search, GetModuleFileNameA for the
-// executable's path. Names are handed to the ANSI calls as the bytes they are.
+// not write, a file replaced by MoveFileExW on wide paths with a console control handler
+// that removes its temporary file, FindFirstFileA for the directory search,
+// GetModuleFileNameA for the executable's path. Names are handed to the ANSI calls as the
+// bytes they are.
 #include "platform/windows_api.h"
 
 #include <fcntl.h>
@@ -10,12 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform/dos_timestamp.h"
 #include "platform/platform.h"
 #include "platform/system_path.h"
-#include "platform/temporary_name.h"
 #include "platform/win32_code_page.h"
 #include "text/text_utils.h"
 
@@ -124,20 +125,71 @@ bool FollowLink(const std::string& path, FILETIME* last_write) {
 
 // The replacement under way, in static storage. A console control handler runs on a
 // thread of its own: the lock keeps it from removing the temporary file while it is
-// being committed, and the commit from using a handle the handler has closed.
+// being committed, and the commit from using a handle the handler has closed. Paths are
+// wide: NODEFILE is converted from the ANSI code page once, and everything after works on
+// the names the file system holds, so that a folder named outside the code page is never
+// read back as "?" or as a look-alike of another folder.
 constexpr DWORD kPathRoom = 1024;
-char replacement_target[kPathRoom];     // the file replaced: the node file or a link's end
-char replacement_temporary[kPathRoom];  // the file written meanwhile
+wchar_t replacement_target[kPathRoom];     // the file replaced: the node file or a link's end
+wchar_t replacement_temporary[kPathRoom];  // the file written meanwhile
 HANDLE replacement_file = INVALID_HANDLE_VALUE;
 bool replacement_pending = false;
 SRWLOCK replacement_lock = SRWLOCK_INIT;
+
+// Another program holding the node file open (a concurrent run, binkd reading it) makes
+// an open or a rename fail for a moment; such a failure is tried again for this long.
+constexpr ULONGLONG kRetryMilliseconds = 2000;
+constexpr DWORD kRetryPause = 20;
+
+bool IsPassing(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Calls attempt until it succeeds, fails for a lasting reason, or the time is up; the last
+// error stays for the caller.
+template <typename Attempt>
+bool Retrying(Attempt attempt) {
+  const ULONGLONG started = GetTickCount64();
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    if (!IsPassing(error) || GetTickCount64() - started >= kRetryMilliseconds) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(kRetryPause);
+  }
+}
+
+// The target's path with ".<process>-<attempt>.tmp" after it, its own name cut so that
+// the whole name keeps to 255 characters. False when it does not fit.
+bool WideTemporaryName(unsigned attempt, wchar_t* out) {
+  wchar_t suffix[48];
+  const int suffix_length = swprintf(suffix, 48, L".%lu-%u.tmp",
+                                     static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+  if (suffix_length <= 0) return false;
+  const std::size_t target_length = wcslen(replacement_target);
+  std::size_t name_start = target_length;
+  while (name_start > 0 && wcschr(L"\\/:", replacement_target[name_start - 1]) == nullptr)
+    --name_start;
+  std::size_t name_length = target_length - name_start;
+  const std::size_t longest = 255 - static_cast<std::size_t>(suffix_length);
+  if (name_length > longest) name_length = longest;
+  if (name_start + name_length + static_cast<std::size_t>(suffix_length) + 1 > kPathRoom) {
+    return false;
+  }
+  wmemcpy(out, replacement_target, name_start + name_length);
+  wcscpy(out + name_start + name_length, suffix);
+  return true;
+}
 
 // Closes and removes the temporary file of the replacement under way, if any.
 void RemoveTemporaryFile() {
   AcquireSRWLockExclusive(&replacement_lock);
   if (replacement_pending) {
     CloseHandle(replacement_file);
-    DeleteFileA(replacement_temporary);
+    DeleteFileW(replacement_temporary);
     replacement_file = INVALID_HANDLE_VALUE;
     replacement_pending = false;
   }
@@ -173,14 +225,25 @@ class Win32Platform final : public Platform {
 
   Replacement BeginReplacement(const Str255& name, FileHandle* handle) override {
     if (name.Empty() || FindByte(0, name) != 0) return Replacement::kInPlace;
-    std::memcpy(replacement_target, name.Bytes(), static_cast<std::size_t>(name.Length()));
-    replacement_target[name.Length()] = 0;
+    const int wide_length =
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(name.Bytes()), name.Length(),
+                            replacement_target, static_cast<int>(kPathRoom) - 32);
+    if (wide_length <= 0) return Replacement::kInPlace;
+    replacement_target[wide_length] = 0;
     // Opened for writing, without emptying it, an existing file shows whether it may be
     // written (not read-only, no folder, nobody else writing it) and whether it is a file on
     // a disk rather than a device.
-    const HANDLE old_file = CreateFileA(replacement_target, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old_file == INVALID_HANDLE_VALUE) {
+    HANDLE old_file = INVALID_HANDLE_VALUE;
+    const DWORD attributes = GetFileAttributesW(replacement_target);
+    const bool read_only =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const bool opened = !read_only && Retrying([&] {
+      old_file = CreateFileW(replacement_target, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      return old_file != INVALID_HANDLE_VALUE;
+    });
+    if (read_only) return Replacement::kRefused;
+    if (!opened) {
       // A missing file is made anew (where its folder is missing, that fails below).
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
@@ -191,11 +254,11 @@ class Win32Platform final : public Platform {
       if (on_disk) {
         // Where the name leads through symbolic links, the file they end at is replaced and
         // the links stay. A file system that cannot tell has the name itself replaced.
-        char final_path[kPathRoom];
-        const DWORD length = GetFinalPathNameByHandleA(old_file, final_path, kPathRoom - 32,
+        wchar_t final_path[kPathRoom];
+        const DWORD length = GetFinalPathNameByHandleW(old_file, final_path, kPathRoom - 32,
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length > 0 && length < kPathRoom - 32) {
-          std::memcpy(replacement_target, final_path, length + 1);
+          wmemcpy(replacement_target, final_path, length + 1);
         }
       }
       CloseHandle(old_file);
@@ -206,15 +269,16 @@ class Win32Platform final : public Platform {
     if (!handler_installed)
       handler_installed = SetConsoleCtrlHandler(RemoveTemporaryFileOnControl, TRUE);
     // Named after the file it replaces, with the process number and, should a file of that
-    // name be left from a run that was killed, a count (platform/temporary_name.h).
+    // name be left from a run that was killed, a count.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      if (!TemporaryName(replacement_target, "\\/:", GetCurrentProcessId(), attempt,
-                         replacement_temporary, sizeof replacement_temporary)) {
-        break;
-      }
-      const HANDLE file = CreateFileA(replacement_temporary, GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file == INVALID_HANDLE_VALUE) {
+      if (!WideTemporaryName(attempt, replacement_temporary)) break;
+      HANDLE file = INVALID_HANDLE_VALUE;
+      const bool created = Retrying([&] {
+        file = CreateFileW(replacement_temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+      });
+      if (!created) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
         // A folder that takes no new file, or a path that only the node file's own name
@@ -244,10 +308,12 @@ class Win32Platform final : public Platform {
       ok = FlushFileBuffers(replacement_file) != 0;
       if (!CloseHandle(replacement_file)) ok = false;
       if (ok) {
-        ok = MoveFileExA(replacement_temporary, replacement_target,
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        ok = Retrying([] {
+          return MoveFileExW(replacement_temporary, replacement_target,
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        });
       }
-      if (!ok) DeleteFileA(replacement_temporary);
+      if (!ok) DeleteFileW(replacement_temporary);
       replacement_file = INVALID_HANDLE_VALUE;
       replacement_pending = false;
     }
