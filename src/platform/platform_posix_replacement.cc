@@ -193,7 +193,8 @@ bool WriteAccessList(int fd) {
 void FolderOfTarget(char* folder) {
   const char* const slash = std::strrchr(replacement_target, '/');
   if (slash == nullptr) {
-    std::strcpy(folder, ".");
+    folder[0] = '.';
+    folder[1] = 0;
     return;
   }
   const std::size_t length = static_cast<std::size_t>(slash - replacement_target);
