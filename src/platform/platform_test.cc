@@ -248,7 +248,7 @@ TEST_F(PlatformTest, WhatIsNoFileOnADiskIsWrittenInPlace) {
   } rows[] = {
       {"", Replacement::kInPlace},  // standard output
       {kWindows ? "NUL" : "/dev/null", Replacement::kInPlace},
-      {PathOf("folder"), kWindows ? Replacement::kRefused : Replacement::kInPlace},
+      {PathOf("folder"), Replacement::kInPlace},  // where creating it then fails
       // Windows cannot tell a missing folder from a path too long for a temporary file.
       {PathOf("missing") + static_cast<char>(system_.DirectorySeparator()) + "nodes.inc",
        kWindows ? Replacement::kInPlace : Replacement::kRefused},

@@ -16,6 +16,7 @@
 
 #include "platform/dos_timestamp.h"
 #include "platform/platform.h"
+#include "platform/replacement_choice.h"
 #include "platform/system_path.h"
 #include "platform/win32_code_page.h"
 #include "text/text_utils.h"
@@ -184,6 +185,49 @@ bool WideTemporaryName(unsigned attempt, wchar_t* out) {
   return true;
 }
 
+// Whether two open handles are the same file. The 128-bit file id first (a redirected
+// standard output under Wine answers only that); where the system lacks it, the volume
+// serial number and the 64-bit file index.
+bool SameFile(HANDLE a, HANDLE b) {
+  FILE_ID_INFO id_a;
+  FILE_ID_INFO id_b;
+  if (GetFileInformationByHandleEx(a, FileIdInfo, &id_a, sizeof id_a) &&
+      GetFileInformationByHandleEx(b, FileIdInfo, &id_b, sizeof id_b)) {
+    return id_a.VolumeSerialNumber == id_b.VolumeSerialNumber &&
+           std::memcmp(&id_a.FileId, &id_b.FileId, sizeof id_a.FileId) == 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info_a;
+  BY_HANDLE_FILE_INFORMATION info_b;
+  return GetFileInformationByHandle(a, &info_a) && GetFileInformationByHandle(b, &info_b) &&
+         info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber &&
+         info_a.nFileIndexHigh == info_b.nFileIndexHigh &&
+         info_a.nFileIndexLow == info_b.nFileIndexLow;
+}
+
+// What replacement_target is, opened for its attributes only with every sharing mode;
+// false when it cannot be opened so (a missing file among others). Whether it may be
+// written is found out later.
+bool LookAtExistingFile(ExistingFile* file) {
+  const HANDLE found = CreateFileW(replacement_target, FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool on_disk = GetFileType(found) == FILE_TYPE_DISK;
+  if (!GetFileInformationByHandle(found, &information)) {
+    CloseHandle(found);
+    return false;
+  }
+  file->exists = true;
+  file->regular = on_disk && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  file->links = information.nNumberOfLinks;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  file->standard_output = output != nullptr && output != INVALID_HANDLE_VALUE &&
+                          GetFileType(output) == FILE_TYPE_DISK && SameFile(found, output);
+  CloseHandle(found);
+  return true;
+}
+
 // Closes and removes the temporary file of the replacement under way, if any.
 void RemoveTemporaryFile() {
   AcquireSRWLockExclusive(&replacement_lock);
@@ -230,6 +274,18 @@ class Win32Platform final : public Platform {
                             replacement_target, static_cast<int>(kPathRoom) - 32);
     if (wide_length <= 0) return Replacement::kInPlace;
     replacement_target[wide_length] = 0;
+    // Looked at first without disturbing anyone: the file standard output was sent to is
+    // held open for writing by the run itself, and a hard-linked file keeps its other
+    // names current only when written in place.
+    ExistingFile existing;
+    if (LookAtExistingFile(&existing)) {
+      const ReplacementWay way = ChooseReplacementWay(existing);
+      if (way == ReplacementWay::kStandardOutput) {
+        *handle = FromHandle(GetStdHandle(STD_OUTPUT_HANDLE), true);
+        return Replacement::kStandardOutput;
+      }
+      if (way == ReplacementWay::kInPlace) return Replacement::kInPlace;
+    }
     // Opened for writing, without emptying it, an existing file shows whether it may be
     // written (not read-only, no folder, nobody else writing it) and whether it is a file on
     // a disk rather than a device.

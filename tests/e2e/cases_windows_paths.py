@@ -1,7 +1,10 @@
 """Windows only: the node file replaced in folders whose names lie outside the ANSI code
 page (the replacement works on the names the file system holds, never on "?" or a
-look-alike), and several runs at once replacing the same node file, each of which must
-succeed and leave one run's whole file.
+look-alike); several runs at once replacing the same node file, each of which must
+succeed and leave one run's whole file; and a hard-linked node file, which a rename would
+split from its other names, written in place. (The file standard output was sent to is
+told by its file id, but Wine gives a redirected standard output no volume serial number,
+so that case is tested on Linux only.)
 
 Wine takes its code pages from the locale: 1252 for C.UTF-8, which also has it read Unix
 file names as UTF-8."""
@@ -87,7 +90,17 @@ def at_once(count):
                 check=check_runs_at_once(count), timeout=300)
 
 
+def hard_link(folder):
+    os.link(os.path.join(folder, "nodes.inc"), os.path.join(folder, "other.inc"))
+
+
+IN_PLACE_FILES = {"vantrope.cfg": CONFIG, "nodelist": LIST, "nodes.inc": OLD}
+
 CASES = [
+    Case("every name of a hard-linked node file gets the new lines", platform=W,
+         files=IN_PLACE_FILES, setup=hard_link, stdout=DONE,
+         outputs={"nodes.inc": NEW, "other.inc": NEW},
+         check=leaves_only(*IN_PLACE_FILES, "other.inc")),
     Case("a node file in a folder named outside the code page is replaced", platform=W,
          files=in_folder(CYRILLIC), env={"RUN_IN": CYRILLIC, **LOCALE}, wrapper=IN_FOLDER,
          stdout=DONE, outputs={f"{CYRILLIC}/nodes.inc": NEW},
