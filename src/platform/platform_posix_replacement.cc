@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,10 +88,12 @@ void CatchEndingSignals() {
   sigfillset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     ::sigaction(kEndingSignals[i], nullptr, &previous_actions[i]);
-    // A signal the program was started to ignore (nohup) stays ignored.
-    if (previous_actions[i].sa_handler != SIG_IGN) {
-      ::sigaction(kEndingSignals[i], &action, nullptr);
-    }
+    // Only a signal that would end the process is caught: one the program was started to
+    // ignore (nohup) stays ignored, and one that something else in the process handles
+    // (a test harness's alarm clock) stays its.
+    const bool ends_the_process = (previous_actions[i].sa_flags & SA_SIGINFO) == 0 &&
+                                  previous_actions[i].sa_handler == SIG_DFL;
+    if (ends_the_process) ::sigaction(kEndingSignals[i], &action, nullptr);
   }
 }
 
@@ -202,8 +205,21 @@ void FolderOfTarget(char* folder) {
   folder[length == 0 ? 1 : length] = 0;
 }
 
+// True when the temporary file entry in the folder is held by no run: a run holds a lock
+// on its temporary file from its creation on, and the system lets go of it when the run
+// ends, however it ends. So a file of a run on another machine that shares the folder,
+// whose process number means nothing here, is left alone while that run lives.
+bool HeldByNoRun(int folder, const char* entry) {
+  const int fd = ::openat(folder, entry, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
 // Removes the temporary files of this target that runs which were killed (SIGKILL, a
-// power cut) left behind: those whose process no longer exists on this machine.
+// power cut) left behind: those whose process no longer exists on this machine and that
+// no run holds.
 void RemoveLeftTemporaryFiles() {
   char folder[kPathRoom];
   FolderOfTarget(folder);
@@ -217,9 +233,19 @@ void RemoveLeftTemporaryFiles() {
     if (!IsTemporaryNameOf(target_name, entry->d_name, &process) || process == own) continue;
     const auto pid = static_cast<pid_t>(process);
     if (static_cast<unsigned long>(pid) != process || pid <= 0) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(stream), entry->d_name, 0);
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (HeldByNoRun(::dirfd(stream), entry->d_name)) {
+      ::unlinkat(::dirfd(stream), entry->d_name, 0);
+    }
   }
   ::closedir(stream);
+}
+
+// Marks the temporary file as this run's for as long as the run lives (HeldByNoRun). A
+// file system without locks leaves it unmarked; the process number still protects it on
+// this machine.
+void HoldTemporaryFile(int fd) {
+  static_cast<void>(::flock(fd, LOCK_EX | LOCK_NB));
 }
 
 // Creates the temporary file in the target's folder: without a name where the system
@@ -234,7 +260,10 @@ int CreateTemporaryFile(bool old_exists, bool* in_place) {
     char folder[kPathRoom];
     FolderOfTarget(folder);
     const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      HoldTemporaryFile(fd);
+      return fd;
+    }
     if (errno == EACCES || errno == EPERM || errno == EROFS) {
       *in_place = true;
       return -1;
@@ -252,6 +281,7 @@ int CreateTemporaryFile(bool old_exists, bool* in_place) {
     const int fd = ::open(replacement_temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       replacement_named = 1;
+      HoldTemporaryFile(fd);
       return fd;
     }
     if (errno == EEXIST) continue;

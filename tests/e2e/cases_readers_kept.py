@@ -6,6 +6,7 @@ its mount; a file-size limit is a write failure; leftovers of killed runs go.
 
 The lists come through standard input (an empty list name)."""
 
+import fcntl
 import os
 import shutil
 import stat
@@ -56,9 +57,12 @@ def old_node_file(mode=0o644, owner=None, name="nodes.inc"):
 
 
 def steps(*setups):
+    """The setups one after the other; what they leave to be released, released at the end."""
     def setup(folder):
-        for step in setups:
-            step(folder)
+        releases = [release for release in (step(folder) for step in setups) if release]
+        if releases:
+            return lambda: [release() for release in releases]
+        return None
     return setup
 
 
@@ -244,12 +248,18 @@ SIZE_LIMITED = ["sh", "-c", 'ulimit -f 512 && exec "$0" "$@"']
 DEAD_RUN = "nodes.inc.4194305-0.tmp"
 LIVE_RUN = "nodes.inc.1-0.tmp"
 STRANGER = "nodes.inc.old.4194305-0.tmp"  # not a temporary file of nodes.inc
+# A run on another machine that shares the folder: its number means nothing here, but it
+# holds a lock on its file.
+ELSEWHERE = "nodes.inc.4194306-0.tmp"
 
 
 def left_by_other_runs(folder):
-    for name in (DEAD_RUN, LIVE_RUN, STRANGER):
+    for name in (DEAD_RUN, LIVE_RUN, STRANGER, ELSEWHERE):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(b"partial")
+    held = open(os.path.join(folder, ELSEWHERE), "rb")
+    fcntl.flock(held, fcntl.LOCK_EX)
+    return held.close
 
 
 LEFTOVER_CASES = [
@@ -259,11 +269,12 @@ LEFTOVER_CASES = [
          stdout=report(f'* parsing nodelist  : "" [{BIG_COUNT}]',
                        *totals(BIG_COUNT, 0, 0, BIG_COUNT), '! cannot write to "nodes.inc"'),
          outputs={"nodes.inc": OLD}, check=leaves_only("vantrope.cfg", "nodes.inc")),
-    Case("the temporary files of runs that no longer exist are removed, others stay",
+    Case("the temporary files of runs that no longer exist are removed, held ones stay",
          platform=P, files={"vantrope.cfg": CONFIG}, stdin=LIST,
          setup=steps(old_node_file(), left_by_other_runs), stdout=DONE,
-         outputs={"nodes.inc": NEW, LIVE_RUN: b"partial", STRANGER: b"partial"},
-         check=leaves_only("vantrope.cfg", "nodes.inc", LIVE_RUN, STRANGER)),
+         outputs={"nodes.inc": NEW, LIVE_RUN: b"partial", STRANGER: b"partial",
+                  ELSEWHERE: b"partial"},
+         check=leaves_only("vantrope.cfg", "nodes.inc", LIVE_RUN, STRANGER, ELSEWHERE)),
 ]
 
 
