@@ -20,9 +20,12 @@ set(vantrope_library_sources
   platform/temporary_name.cc
   io/console_message.cc
   io/crc16.cc
+  io/file_source.cc
   io/line_file.cc
   io/read_ahead_source.cc
+  io/whole_line_reader.cc
   archive/archive_signature.cc
+  archive/list_file_source.cc
   archive/random_access_input.cc
   archive/zip_archive.cc
   archive/zip_member_source.cc
@@ -37,6 +40,9 @@ set(vantrope_library_sources
   lists/list_frame.cc
   lists/list_line.cc
   lists/list_readers.cc
+  lists/nodediff_candidates.cc
+  lists/nodediff_chain.cc
+  lists/nodediff_source.cc
   lists/source_resolver.cc
   nodefile/change_report.cc
   nodefile/format_check.cc

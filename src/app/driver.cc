@@ -40,6 +40,7 @@ bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, 
   ListContext context{configuration.settings, registry, console};
   bool any_list_read = false;
   for (const SourceEntry& entry : configuration.sources) {
+    context.nodediffs = &entry.Nodediffs;
     if (entry.IsNodelist()) {
       any_list_read |= NodelistReader(entry.FileName, entry.Domain, *entry.DefaultZone, context);
     } else {

@@ -29,6 +29,7 @@ enum class Keyword {
   kUseAsterisksPnt,
   kMaxShrink,
   kShowChanges,
+  kNodediff,
   kUnknown,
 };
 
@@ -53,6 +54,7 @@ constexpr KeywordName kKeywords[] = {
     {"USEASTERISKSPNT", Keyword::kUseAsterisksPnt},
     {"MAXSHRINK", Keyword::kMaxShrink},
     {"SHOWCHANGES", Keyword::kShowChanges},
+    {"NODEDIFF", Keyword::kNodediff},
 };
 
 Keyword LookUp(const Str255& upper_keyword) {
@@ -94,12 +96,12 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
         WriteQuotedLine(console, "? default zone is not a number: ", default_zone,
                         MessageLength::kCutAt255);
       }
-      configuration.sources.push_back(SourceEntry{file_name, domain, default_zone});
+      configuration.sources.push_back(SourceEntry{file_name, domain, default_zone, {}});
       break;
     }
     case Keyword::kPointlist: {
       const Str255 file_name = TakeWord(line);
-      configuration.sources.push_back(SourceEntry{file_name, Rest(line), std::nullopt});
+      configuration.sources.push_back(SourceEntry{file_name, Rest(line), std::nullopt, {}});
       break;
     }
     case Keyword::kExclude:
@@ -153,6 +155,17 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
         WriteQuotedLine(console, "? SHOWCHANGES needs a number from 0 to 9999: ", value,
                         MessageLength::kCutAt255);
       }
+      break;
+    }
+    case Keyword::kNodediff: {
+      // A diff belongs to the list line nearest above it.
+      if (configuration.sources.empty()) {
+        console.WriteText("? NODEDIFF needs a NODELIST or POINTLIST line above it");
+        console.EndLine();
+        break;
+      }
+      const Str255 name = Rest(line);
+      if (!name.Empty()) configuration.sources.back().Nodediffs.push_back(name);
       break;
     }
     case Keyword::kUnknown:

@@ -41,6 +41,8 @@ struct SourceEntry {
   Str255 FileName;
   Str255 Domain;
   std::optional<Str255> DefaultZone;
+  // The names or patterns of the NODEDIFF lines below it, in configuration order.
+  std::vector<Str255> Nodediffs;
 
   bool IsNodelist() const { return DefaultZone.has_value(); }
 };

@@ -1,66 +1,14 @@
 #include "io/line_file.h"
 
-#include <array>
-#include <bit>
 #include <cstring>
 
 #include "io/crc16.h"
-#include "text/byte_scan.h"
+#include "io/line_break_search.h"
 
 namespace vantrope {
 namespace {
 
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kEndOfFile = 26;
 constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
-
-// The bytes that end the copying of a line: CR, LF and SUB.
-constexpr std::array<bool, 256> kEndsCopy = [] {
-  std::array<bool, 256> table{};
-  table[kCarriageReturn] = table[kLineFeed] = table[kEndOfFile] = true;
-  return table;
-}();
-
-// The first CR, LF or SUB in [next, limit), or limit. A line is mostly printable bytes,
-// so sixteen or eight bytes at a time are let through while none is below 27, as all three
-// are; in a word that holds a low byte, the first such byte is picked out at once and, when
-// it is no line end (a tab, say), the search goes on after it.
-const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
-  // The first byte below 27 in a word is marked exactly: in a little-endian word it is the
-  // first in memory.
-  const auto low_bytes = [](std::uint64_t word) {
-    return BytesBelowFirstExact(word, kEndOfFile + 1);
-  };
-  for (;;) {
-    while (limit - next >= 16) {
-      if ((low_bytes(LoadWord(next)) | low_bytes(LoadWord(next + 8))) != 0) break;
-      next += 16;
-    }
-    std::uint64_t low = 0;
-    while (limit - next >= 8) {
-      low = low_bytes(LoadWord(next));
-      if (low != 0) break;
-      next += 8;
-    }
-    if (low == 0) {
-      for (; next < limit; ++next) {
-        if (kEndsCopy[*next]) return next;
-      }
-      return limit;
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-      next += FirstMarkedByte(low);
-      if (kEndsCopy[*next]) return next;
-      ++next;
-    } else {
-      // In a big-endian word the lowest bit belongs to the last byte: look at each in turn.
-      for (const unsigned char* const word_end = next + 8; next < word_end; ++next) {
-        if (kEndsCopy[*next]) return next;
-      }
-    }
-  }
-}
 
 }  // namespace
 

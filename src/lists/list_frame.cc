@@ -10,6 +10,7 @@
 #include "io/line_file.h"
 #include "io/read_ahead_source.h"
 #include "lists/carried_crc.h"
+#include "lists/nodediff_chain.h"
 #include "lists/source_resolver.h"
 
 namespace vantrope {
@@ -62,12 +63,17 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     console.EndLine();
     return false;
   }
+  std::unique_ptr<ByteSource> updated;
+  if (resolution == Resolution::kFound && context.nodediffs != nullptr) {
+    updated = ApplyNodediffs(*context.nodediffs, nodelist_path, path, console);
+  }
   LineFile list;
-  if (resolution == Resolution::kPathTooLong || !list.OpenForReading(path)) {
+  if (updated) {
+    list.OpenSource(std::move(updated));
+  } else if (resolution == Resolution::kPathTooLong || !list.OpenForReading(path)) {
     WriteQuotedLine(console, kind.cannot_open_text, path, MessageLength::kWhole);
     return false;
-  }
-  if (!PrepareListInput(list, path)) {
+  } else if (!PrepareListInput(list, path)) {
     WriteQuotedLine(console, kind.cannot_unpack_text, path, MessageLength::kWhole);
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "config/configuration.h"
 #include "io/line_file.h"
@@ -20,6 +21,8 @@ struct ListContext {
   const Settings& settings;
   NodeRegistry& registry;
   LineFile& console;
+  // The NODEDIFF names of the list being read; none when null.
+  const std::vector<Str255>* nodediffs = nullptr;
 };
 
 // The console texts that tell the two kinds of list apart.
@@ -39,7 +42,9 @@ extern const ListKind kPointlistKind;
 // be unpacked (another kind, a damaged one, one on standard input) is refused instead
 // of being read as text. When the first line carries a CRC, the rest of the list is checked
 // against it in the same pass; a list that differs keeps its nodes and draws a warning
-// after its progress line (none when it could not be read to its end).
+// after its progress line (none when it could not be read to its end). The nodediffs of
+// context, if any, are applied first (nodediff_chain.h), and the list read is the result;
+// the progress line still shows the list's own path.
 // False when the list could not be found, opened or unpacked (its warning printed); true
 // once its progress line is shown, also when it holds no line or breaks off part-way.
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,

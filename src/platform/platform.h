@@ -88,6 +88,9 @@ class Platform {
   // for a missing file, a directory, a device, a FIFO and the empty name. Opens nothing
   // that could block (a FIFO).
   virtual bool IsRegularFile(const Str255& name) = 0;
+  // The same test, giving the file's timestamp as a directory search gives it (the last
+  // write, in local time, packed as DOS date and time): for a file named without wildcards.
+  virtual bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) = 0;
 
   // What name names; opens nothing that could block (a FIFO).
   virtual PathKind ClassifyPath(const Str255& name) = 0;

@@ -122,6 +122,15 @@ class PosixPlatform final : public Platform {
     return is_output ? PathKind::kStandardOutput : PathKind::kRegularFile;
   }
 
+  bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) override {
+    std::string path;
+    if (name.Empty() || !ToSystemPath(name, &path)) return false;
+    LocalTime time;
+    if (!SystemFolders().RegularFileTime(path, &time)) return false;
+    *timestamp = PackDosTimestamp(time);
+    return true;
+  }
+
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
     for (;;) {
       const ssize_t got = ::read(Descriptor(handle), buffer, Chunk(capacity));

@@ -410,6 +410,22 @@ class Win32Platform final : public Platform {
     return kind;
   }
 
+  bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) override {
+    std::string path;
+    if (name.Empty() || !ToSystemPath(name, &path)) return false;
+    // Opened as IsRegularFile opens it; the times are those of a symbolic link's target.
+    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME last_write;
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file) &&
+                         GetFileTime(file, nullptr, nullptr, &last_write);
+    CloseHandle(file);
+    if (regular) *timestamp = DosTimestamp(last_write);
+    return regular;
+  }
+
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override {
     DWORD got = 0;
     if (ReadFile(ToHandle(handle), buffer, Chunk(capacity), &got, nullptr)) return got;

@@ -158,6 +158,16 @@ PathKind FakePlatform::ClassifyPath(const Str255& name) {
   return found->second.is_folder ? PathKind::kOther : PathKind::kRegularFile;
 }
 
+bool FakePlatform::RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) {
+  std::string path;
+  if (name.Empty() || !ToSystemPath(name, &path)) return false;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = entries_.find(path);
+  if (found == entries_.end() || found->second.is_folder) return false;
+  *timestamp = PackDosTimestamp(found->second.last_write);
+  return true;
+}
+
 bool FakePlatform::CreateForWriting(const Str255& name, FileHandle* handle) {
   if (name.Empty()) {
     *handle = FileHandle{kStandardOutput, true};

@@ -53,6 +53,7 @@ class FakePlatform final : public Platform {
   bool IsRegularFile(const Str255& name) override;
   // Never the standard output, which the fake keeps in memory.
   PathKind ClassifyPath(const Str255& name) override;
+  bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) override;
   std::int64_t ReadBytes(FileHandle handle, void* buffer, std::int64_t capacity) override;
   bool WriteBytes(FileHandle handle, const void* bytes, std::int64_t count) override;
   bool FileSize(FileHandle handle, std::uint64_t* size) override;

@@ -1,6 +1,6 @@
 // Byte scanning a word at a time: the tricks that test eight bytes of a text at once for a
 // zero byte or a byte below a bound, and the short copies texts are made of. Line
-// splitting (io/line_file.cc), the comma index of a list line (lists/list_line.cc) and the
+// splitting (io/line_break_search.h), the comma index of a list line (lists/list_line.cc) and the
 // search for a text (FindView in text/str255.cc) build on them.
 // Checked against byte loops by byte_scan_test.cc; measured by bench/nodelist_bench.sh.
 #ifndef VANTROPE_TEXT_BYTE_SCAN_H_

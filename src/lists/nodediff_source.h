@@ -1,0 +1,81 @@
+// NodediffSource: the list a nodediff (FTS-5000) makes of an older list, made as it is
+// read, as a ByteSource. The diff's first line is a copy of the old list's first line;
+// each later line is a command, "A" n (add the n lines that follow it), "C" n (copy the
+// next n lines of the old list) or "D" n (skip them), n being one or more digits and
+// nothing else. The diff applies when every command is well formed, every "A" has its
+// lines, "C" and "D" take exactly all the lines of the old list, and the first line of the
+// new list carries a CRC that matches it (a result that cannot be checked is not used).
+// Lines are taken whole (WholeLineReader); each line of the new list ends in CR LF.
+//
+// The result is checked only as it is read, so a diff is tried first (Try) and read for
+// use only once it applies; when it is read for use, bytes already given stay given, and
+// whatever breaks later is a read failure.
+#ifndef VANTROPE_LISTS_NODEDIFF_SOURCE_H_
+#define VANTROPE_LISTS_NODEDIFF_SOURCE_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "io/byte_source.h"
+#include "io/whole_line_reader.h"
+#include "lists/line_fingerprint.h"
+
+namespace vantrope {
+
+class NodediffSource final : public ByteSource {
+ public:
+  enum class Verdict {
+    kApplies,
+    kDoesNotApply,
+    kDiffUnreadable,  // the diff could not be read to its end
+    kListUnreadable,  // the old list could not be read to its end
+  };
+
+  NodediffSource(std::unique_ptr<ByteSource> old_list, std::unique_ptr<ByteSource> diff);
+  NodediffSource(const NodediffSource&) = delete;
+  NodediffSource& operator=(const NodediffSource&) = delete;
+
+  // -1 once the diff turns out not to apply or a read fails; 0 only at the end of a new
+  // list that checks.
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override;
+  // Closes both sources; false when closing either reports a failure (an archive member
+  // found damaged past the end of its text, say).
+  bool Close() override;
+
+  // Reads the new list to its end, putting it nowhere, and closes the sources. When the
+  // diff does not apply, the diff is still read to its end, and the old list only when
+  // check_old_list is set (else it is released without the check of its close), so that
+  // a text that cannot be read to its end is told from a diff that does not apply; the old
+  // list's failure comes first. Call once, instead of Read.
+  Verdict Try(bool check_old_list);
+  // The first line of the new list, once Try said kApplies.
+  const LineFingerprint& NewFirstLine() const { return first_line_; }
+
+ private:
+  enum class Step { kFirstLine, kCommand, kAdding, kCopying, kCheck, kEnd, kBroken };
+
+  bool Advance();  // moves on to the next line to put out; false when there is none
+  bool ReadCommand(unsigned char* letter, std::uint64_t* count);
+  bool Break();
+  void CheckNewList();
+
+  std::unique_ptr<ByteSource> old_source_;
+  std::unique_ptr<ByteSource> diff_source_;
+  WholeLineReader old_list_;
+  WholeLineReader diff_;
+  Step step_ = Step::kFirstLine;
+  std::uint64_t lines_left_ = 0;  // of the current "A" or "C"
+  bool in_line_ = false;          // a line of the new list is being put out
+  int line_break_left_ = 0;       // bytes of its CR LF still to put out
+  bool first_line_done_ = false;  // the new list's first line is out, line break and all
+  LineFingerprint first_line_;
+  std::uint16_t crc_ = 0;  // of the new list after its first line
+  bool old_closed_ = false;
+  bool diff_closed_ = false;
+  bool old_close_failed_ = false;
+  bool diff_close_failed_ = false;
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_NODEDIFF_SOURCE_H_
