@@ -64,6 +64,7 @@ set(vantrope_program_sources app/main.cc)
 set(vantrope_test_support_sources
   testing/fake_platform.cc
   testing/node_order.cc
+  testing/nodediff_reference.cc
 )
 
 # One GoogleTest binary: x_test.cc beside x.cc.
@@ -94,6 +95,7 @@ set(vantrope_unit_test_sources
   lists/list_frame_test.cc
   lists/list_line_test.cc
   lists/list_readers_test.cc
+  lists/nodediff_source_test.cc
   lists/source_resolver_test.cc
   nodefile/format_check_test.cc
   nodefile/line_changes_test.cc
