@@ -54,12 +54,16 @@ struct SourceView {
   std::string file_name;
   std::string domain;
   std::optional<std::string> default_zone;  // absent for a pointlist
+  std::vector<std::string> nodediffs{};
   bool operator==(const SourceView&) const = default;
 };
 
 void PrintTo(const SourceView& s, std::ostream* out) {
   *out << "{" << Printable(s.file_name) << ", " << Printable(s.domain) << ", "
-       << (s.default_zone ? Printable(*s.default_zone) : "no zone") << "}";
+       << (s.default_zone ? Printable(*s.default_zone) : "no zone");
+  for (const std::string& name : s.nodediffs)
+    *out << ", diff " << Printable(name);
+  *out << "}";
 }
 
 std::vector<SourceView> ViewOf(const SourceList& sources) {
@@ -67,6 +71,8 @@ std::vector<SourceView> ViewOf(const SourceList& sources) {
   for (const SourceEntry& entry : sources) {
     SourceView view{entry.FileName.ToString(), entry.Domain.ToString(), {}};
     if (entry.IsNodelist()) view.default_zone = entry.DefaultZone->ToString();
+    for (const Str255& name : entry.Nodediffs)
+      view.nodediffs.push_back(name.ToString());
     views.push_back(view);
   }
   return views;
@@ -236,6 +242,20 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
        {},
        {},
        BadPercent(Repeat('9', 240)).substr(0, 255) + "\r\n"},
+      // NODEDIFF belongs to the nearest list line above it; without one it is refused,
+      // whatever its value; an empty value adds nothing.
+      {"NODEDIFF nodediff.*\r\nNODEDIFF\r\nNODELIST n d 2\r\n",
+       {},
+       {{"n", "d", "2"}},
+       {},
+       "? NODEDIFF needs a NODELIST or POINTLIST line above it\r\n"
+       "? NODEDIFF needs a NODELIST or POINTLIST line above it\r\n"},
+      {"NODELIST n d 2\r\nnodediff   nodediff.*   # weekly\r\nNODEDIFF\r\nEXCLUDE e\r\n"
+       "NodeDiff  my diff.d33\r\nPOINTLIST p d\r\nNODEDIFF pointdiff.*\r\n",
+       {},
+       {{"n", "d", "2", {"nodediff.*", "my diff.d33"}}, {"p", "d", {}, {"pointdiff.*"}}},
+       {"e"},
+       ""},
       // Unknown keywords: the upper-cased keyword (ASCII letters only), the line ignored.
       {"Foo bar\r\n", {}, {}, {}, Warning("FOO")},
       {"gr\xFC\xDF"
