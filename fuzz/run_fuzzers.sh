@@ -48,6 +48,7 @@ run_target() {
     config_reader_fuzz) options+=(-dict=fuzz/dict/config.dict) ;;
     parse_integer_fuzz) options+=(-dict=fuzz/dict/parse_integer.dict -max_len=300) ;;
     wildcard_match_fuzz) options+=(-max_len=600) ;;
+    nodediff_fuzz) options+=(-dict=fuzz/dict/nodediff.dict -max_len=40000) ;;
   esac
   local folders=("$work/corpus/$target")
   [ -d "fuzz/corpus/$target" ] && folders+=("fuzz/corpus/$target")
