@@ -67,14 +67,14 @@ bool CarriedCrc(std::string line, std::uint16_t* crc) {
 }
 
 // A command line: its letter and count, the count capped at the lines any text here has.
-bool ParseCommand(const std::string& line, char* letter, std::size_t* count) {
+bool ParseCommand(const std::string& line, char* letter, std::uint64_t* count) {
   if (line.size() < 2 || (line[0] != 'A' && line[0] != 'C' && line[0] != 'D')) return false;
   *letter = line[0];
   *count = 0;
   for (std::size_t i = 1; i < line.size(); ++i) {
     if (line[i] < '0' || line[i] > '9') return false;
-    if (*count < (std::size_t{1} << 40))
-      *count = *count * 10 + static_cast<std::size_t>(line[i] - '0');
+    if (*count < (std::uint64_t{1} << 40))
+      *count = *count * 10 + static_cast<std::uint64_t>(line[i] - '0');
   }
   return true;
 }
@@ -89,7 +89,7 @@ bool ReferenceApplyNodediff(std::string_view list, std::string_view diff, std::s
   std::size_t old_at = 0;
   for (std::size_t at = 1; at < diff_lines.size();) {
     char letter = 0;
-    std::size_t count = 0;
+    std::uint64_t count = 0;
     if (!ParseCommand(diff_lines[at++], &letter, &count)) return false;
     if (letter == 'A') {
       if (count > diff_lines.size() - at) return false;
