@@ -95,6 +95,7 @@ set(vantrope_unit_test_sources
   lists/list_frame_test.cc
   lists/list_line_test.cc
   lists/list_readers_test.cc
+  lists/nodediff_candidates_test.cc
   lists/nodediff_source_test.cc
   lists/source_resolver_test.cc
   nodefile/format_check_test.cc
