@@ -26,6 +26,7 @@ LocalTime Day(int day, int second = 0) {
 std::vector<std::string> Paths(const std::vector<std::string>& names,
                                const std::string& nodelist_path, const std::string& list_path) {
   std::vector<Str255> configured;
+  configured.reserve(names.size());
   for (const std::string& name : names)
     configured.push_back(Str255::FromView(name));
   std::vector<std::string> paths;
