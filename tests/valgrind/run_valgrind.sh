@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the program under valgrind's memcheck on the real published lists, and on the exit
-# paths with status 2 (no configuration file), 3 (node file not creatable) and 5 (no list
-# read): every run must end with its own exit status, no memory error and no block left
-# allocated.
+# Runs the program under valgrind's memcheck on the real published lists (one of them
+# brought up to date by its nodediff), and on the exit paths with status 2 (no
+# configuration file), 3 (node file not creatable) and 5 (no list read): every run must end
+# with its own exit status, no memory error and no block left allocated.
 #
 # usage: tests/valgrind/run_valgrind.sh [PROGRAM]
 #   PROGRAM  the vantrope binary (default: build/default/vantrope, built here first)
@@ -53,6 +53,8 @@ printf 'NODELISTPATH %s\nNODEFILE missing/binkd-nodes.inc\nNODELIST nodelist.002
   "$real" >no-node-file.cfg
 printf 'NODEFILE binkd-nodes.inc\nNODELIST missing.002 fidonet 2\n' >no-list-read.cfg
 printf 'NODEFILE stdin-nodes.inc\nNODELIST\n' >standard-input.cfg
+printf 'NODELISTPATH %s\nNODEFILE diff-nodes.inc\nNODELIST tqwnet.226 tqwnet 1337\nNODEDIFF tqwnet.d*\n' \
+  "$real" >nodediff.cfg
 
 passed=0
 failed=0
@@ -79,6 +81,8 @@ check "a missing configuration file" 2 -c missing.cfg
 check "a node file that cannot be created" 3 -c no-node-file.cfg
 check "a run that read no list" 5 -c no-list-read.cfg
 STDIN_FILE="$real/nodelist" check "a list read from standard input" 0 -c standard-input.cfg
+check "a list brought up to date by its nodediff" 0 -c nodediff.cfg
+grep -q '^\* applying nodediff : ' "$folder/stdout.txt" || { echo "FAIL the nodediff was not applied"; failed=$((failed + 1)); }
 
 if [ ! -s binkd-nodes.inc ] || [ ! -s stdin-nodes.inc ]; then
   echo "FAIL the runs wrote no nodes"
