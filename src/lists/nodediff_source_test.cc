@@ -61,7 +61,9 @@ class RandomLists {
     if (kind == 1) return std::string(1, "ACD"[Below(3)]) + std::to_string(Below(5));
     std::size_t length = static_cast<std::size_t>(Below(40));
     if (kind == 2) length = 250 + static_cast<std::size_t>(Below(20));
-    if (kind == 3 && Below(4) == 0) length = 70000 + static_cast<std::size_t>(Below(100));
+    if (kind == 3 && Below(4) == 0 && buffer_long_lines_) {
+      length = 70000 + static_cast<std::size_t>(Below(100));
+    }
     std::string line;
     for (std::size_t i = 0; i < length; ++i)
       line += kBytes[Below(static_cast<int>(sizeof kBytes) - 1)];
@@ -83,10 +85,13 @@ class RandomLists {
     return text;
   }
 
-  std::mt19937& Engine() { return random_; }
+  // Lines longer than the reader's buffer: only where the sources hand out large pieces
+  // (small pieces cross the buffer's end at every line anyway, and slowly).
+  void AllowBufferLongLines(bool allow) { buffer_long_lines_ = allow; }
 
  private:
   std::mt19937 random_;
+  bool buffer_long_lines_ = false;
 };
 
 // Builds a list, a new list made from it by random runs of copies, deletions and
@@ -98,6 +103,8 @@ TEST(NodediffSourceTest, AgreesWithThePlainReferenceOnRandomListsAndEdits) {
   RandomLists random(20260821);
   int applied = 0;
   for (int round = 0; round < kRounds; ++round) {
+    const bool small_pieces = random.Below(2) == 0;
+    random.AllowBufferLongLines(!small_pieces);
     std::vector<std::string> old_lines = {";A Test Nodelist -- Day number " +
                                           std::to_string(round) + " : 12345"};
     const int count = random.Below(25);
@@ -168,7 +175,7 @@ TEST(NodediffSourceTest, AgreesWithThePlainReferenceOnRandomListsAndEdits) {
     std::string expected;
     const bool applies = testing::ReferenceApplyNodediff(list, diff, &expected);
     applied += applies ? 1 : 0;
-    const std::int64_t piece = 1 + random.Below(random.Below(2) == 0 ? 7 : 70000);
+    const std::int64_t piece = 1 + (small_pieces ? random.Below(7) : random.Below(70000));
     const std::int64_t capacity = 1 + random.Below(random.Below(2) == 0 ? 3 : 100000);
     SCOPED_TRACE("list " + Printable(list.substr(0, 300)) + "\ndiff " +
                  Printable(diff.substr(0, 300)));
