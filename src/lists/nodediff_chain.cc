@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "archive/list_file_source.h"
+#include "io/console_message.h"
 #include "io/read_ahead_source.h"
 #include "io/whole_line_reader.h"
 #include "lists/line_fingerprint.h"
@@ -49,15 +50,6 @@ class VanishedSource final : public ByteSource {
   std::int64_t Read(unsigned char* /*buffer*/, std::int64_t /*capacity*/) override { return -1; }
   bool Close() override { return true; }
 };
-
-void PrintQuotedLine(LineFile& console, const char* text, const Str255& path) {
-  // In pieces: like the progress line, these lines are not cut at 255 bytes.
-  console.WriteText(text);
-  console.WriteByte('"');
-  console.WriteText(path);
-  console.WriteByte('"');
-  console.EndLine();
-}
 
 struct Candidate {
   Str255 path;
@@ -106,10 +98,12 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
       list_read_whole = true;
       if (verdict == NodediffSource::Verdict::kDiffUnreadable) continue;
       if (verdict == NodediffSource::Verdict::kDoesNotApply) {
-        PrintQuotedLine(console, "? cannot apply nodediff: ", candidate.path);
+        // Like the progress line, these lines are not cut at 255 bytes.
+        WriteQuotedLine(console, "? cannot apply nodediff: ", candidate.path,
+                        MessageLength::kWhole);
         continue;
       }
-      PrintQuotedLine(console, "* applying nodediff : ", candidate.path);
+      WriteQuotedLine(console, "* applying nodediff : ", candidate.path, MessageLength::kWhole);
       applied.push_back(candidate.path);
       current = trial.NewFirstLine();
       step_done = true;
