@@ -2,8 +2,8 @@
 //   ? cannot open nodelist: "./nodelist.099"
 // built in this one place. A message keeps the length rule it has always had, named at
 // each call: the configuration's messages and "! cannot write to" are one Str255 and so
-// keep their first 255 bytes; the lists' messages and "! node file kept" are written in
-// pieces, so that a long name never cuts off the text after it.
+// keep their first 255 bytes; the lists' messages, the FORMAT warning and "! node file
+// kept" are written in pieces, so that a long name never cuts off the text after it.
 #ifndef VANTROPE_IO_CONSOLE_MESSAGE_H_
 #define VANTROPE_IO_CONSOLE_MESSAGE_H_
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/console_message.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
@@ -65,11 +66,9 @@ void WarnAboutFormat(const Str255& format, LineFile& console) {
       already_reported |= earlier == text;
     if (already_reported) continue;
     reported.push_back(text);
-    // In pieces: the whole text is shown, however long the template.
-    console.WriteText("? unknown placeholder in FORMAT: \"");
-    console.WriteBytes(text.data(), static_cast<long>(text.size()));
-    console.WriteByte('"');
-    console.EndLine();
+    // Whole: the placeholder is shown, however long the template.
+    WriteQuotedLine(console, "? unknown placeholder in FORMAT: ", Str255::FromView(text),
+                    MessageLength::kWhole);
   }
 }
 
