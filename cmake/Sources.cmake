@@ -37,6 +37,7 @@ set(vantrope_library_sources
   lists/carried_crc.cc
   lists/further_hosts.cc
   lists/host_extractor.cc
+  lists/line_pipeline.cc
   lists/list_frame.cc
   lists/list_line.cc
   lists/list_readers.cc
@@ -92,6 +93,7 @@ set(vantrope_unit_test_sources
   lists/carried_crc_test.cc
   lists/further_hosts_test.cc
   lists/host_extractor_test.cc
+  lists/line_pipeline_test.cc
   lists/list_frame_test.cc
   lists/list_line_test.cc
   lists/list_readers_test.cc

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/configuration.h"
@@ -200,6 +201,29 @@ void CheckNodeFile(const std::string& node_file, const Settings& settings,
   });
 }
 
+// Console and node file of a run of the reader with its lines parsed as plan says.
+std::pair<std::string, std::string> ThreadedRun(ListKindUnderTest kind, RunSettings& run,
+                                                const ExcludeList& excludes,
+                                                const ParsingPlan& plan,
+                                                const std::string& folder) {
+  Settings settings = run.settings;
+  settings.NODEFILE = Str255::FromView(folder + "threaded_nodes");
+  NodeRegistry registry(excludes);
+  LineFile console;
+  Require(console.CreateForWriting(Str255::FromView(folder + "threaded_console")),
+          "the console file can be created");
+  ListContext context{settings, registry, console};
+  context.parsing = plan;
+  if (kind == ListKindUnderTest::kNodelist) {
+    NodelistReader("list", run.domain, run.default_zone, context);
+  } else {
+    PointlistReader("list", run.domain, context);
+  }
+  Require(NodeFileWriter(settings, registry, console), "the node file is written");
+  Require(console.Close(), "the console file is complete");
+  return {ReadWholeFile(folder + "threaded_console"), ReadWholeFile(folder + "threaded_nodes")};
+}
+
 }  // namespace
 
 void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t size) {
@@ -258,6 +282,12 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   CheckNodeFile(ReadWholeFile(folder + "nodes"), settings, registry);
 
   const std::string console_text = ReadWholeFile(folder + "console");
+  // The same list parsed on several threads, in batches of a few lines (so cut at every kind
+  // of line), gives the same console and node file byte for byte.
+  const ParsingPlan plan{2 + static_cast<int>(size % 3), size % 4, 1 + (size / 4) % 5};
+  Require(ThreadedRun(kind, run, excludes, plan, folder) ==
+              std::make_pair(console_text, ReadWholeFile(folder + "nodes")),
+          "a run on several threads writes what a run on one thread writes");
   if (LooksLikeArchive(fuzzed_list) && !run.pad_to_buffer_boundary) return;
 
   std::string expected_console =

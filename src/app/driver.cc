@@ -39,6 +39,7 @@ void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
 bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, LineFile& console) {
   ListContext context{configuration.settings, registry, console};
   bool any_list_read = false;
+  context.parsing.threads = platform::CurrentPlatform().ParsingThreads();
   for (const SourceEntry& entry : configuration.sources) {
     context.nodediffs = &entry.Nodediffs;
     if (entry.IsNodelist()) {

@@ -10,6 +10,7 @@
 #include "io/line_file.h"
 #include "io/read_ahead_source.h"
 #include "lists/carried_crc.h"
+#include "lists/line_pipeline.h"
 #include "lists/nodediff_chain.h"
 #include "lists/source_resolver.h"
 
@@ -50,7 +51,7 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
 }  // namespace
 
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
-              const std::function<bool(std::string_view line, bool line_cut)>& handle_line) {
+              LineHandler& handler) {
   LineFile& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
   Str255 path;
@@ -88,12 +89,12 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     const std::string_view first_line = list.ReadLineView();
     crc_carried = ReadCarriedCrc(first_line, &carried_crc);
     if (crc_carried) list.StartLineCrc();
-    if (handle_line(first_line, list.LastLineCut())) ++count;
+    ParsedLine parsed;
+    LineHosts hosts;
+    handler.Parse(first_line, list.LastLineCut(), &parsed, &hosts);
+    if (handler.Apply(parsed, hosts)) ++count;
   }
-  while (!list.EndOfInput()) {
-    const std::string_view line = list.ReadLineView();
-    if (handle_line(line, list.LastLineCut())) ++count;
-  }
+  count += HandleLines(list, handler, context.parsing);
   const bool crc_differs = crc_carried && list.LineCrc() != carried_crc;
   // Closing an archive member checks the part after the list's end as well.
   const bool read_failed = list.ReadFailed();

@@ -5,16 +5,27 @@
 #ifndef VANTROPE_LISTS_LIST_FRAME_H_
 #define VANTROPE_LISTS_LIST_FRAME_H_
 
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "config/configuration.h"
 #include "io/line_file.h"
+#include "registry/node_address.h"
 #include "registry/node_registry.h"
 #include "text/str255.h"
 
 namespace vantrope {
+
+// How a list's lines are spread over threads (see line_pipeline.h).
+struct ParsingPlan {
+  int threads = 1;  // the most threads parsing at once; 1: only the reading thread
+  // Lines parsed on the reading thread alone before other threads start: most lists are
+  // shorter, and cost no thread start.
+  std::size_t lines_before_threads = 16384;
+  std::size_t batch_lines = 2048;  // lines handed to a parsing thread at once
+};
 
 // What a reader works with besides its own arguments.
 struct ListContext {
@@ -23,6 +34,45 @@ struct ListContext {
   LineFile& console;
   // The NODEDIFF names of the list being read; none when null.
   const std::vector<Str255>* nodediffs = nullptr;
+  ParsingPlan parsing = {};
+};
+
+// What a reader finds in one line by itself, before the lines above it are known (its
+// host, where it has one, is kept beside it).
+struct ParsedLine {
+  enum class Kind : std::uint8_t {
+    kPassedOver,  // offers nothing and changes nothing
+    kZone,        // a Zone line: its number in numbers.net
+    kNet,         // a Region or Host line: its number in numbers.net
+    kBoss,        // a Boss line: its address in numbers
+    kMember,      // a node (numbers.node) or a point (numbers.point)
+  };
+  Kind kind = Kind::kPassedOver;
+  bool number_is_valid = false;  // the line's own number or address is one
+  bool has_host = false;
+  NodeAddress numbers;
+};
+
+// The hosts Parse finds in a line: the first, and the further ones joined by ";" (empty for
+// most lines).
+struct LineHosts {
+  Str255 host;
+  Str255 further;
+};
+
+// A reader's handling of its lines, in two steps. Parse looks at one line alone and may
+// run on any thread, on many lines at once, so it touches nothing shared. Apply runs on
+// the thread that reads the list, line after line in list order, with what Parse made of
+// each; it returns true when it offered a node.
+class LineHandler {
+ public:
+  virtual ~LineHandler() = default;
+  // line_cut: the line was longer than 255 bytes and cut. hosts is filled in only where
+  // parsed->has_host becomes true.
+  virtual void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
+                     LineHosts* hosts) const = 0;
+  // hosts are the ones Parse gave, when parsed.has_host.
+  virtual bool Apply(const ParsedLine& parsed, const LineHosts& hosts) = 0;
 };
 
 // The console texts that tell the two kinds of list apart.
@@ -36,8 +86,7 @@ struct ListKind {
 extern const ListKind kNodelistKind;
 extern const ListKind kPointlistKind;
 
-// Reads one list. handle_line gets every line (a view valid during the call), and whether
-// the line was longer than 255 bytes and cut, and returns true when it offered a node.
+// Reads one list, every line through handler.
 // A list packed in a ZIP archive is read through its list member; an archive that cannot
 // be unpacked (another kind, a damaged one, one on standard input) is refused instead
 // of being read as text. When the first line carries a CRC, the rest of the list is checked
@@ -48,7 +97,7 @@ extern const ListKind kPointlistKind;
 // False when the list could not be found, opened or unpacked (its warning printed); true
 // once its progress line is shown, also when it holds no line or breaks off part-way.
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
-              const std::function<bool(std::string_view line, bool line_cut)>& handle_line);
+              LineHandler& handler);
 
 }  // namespace vantrope
 

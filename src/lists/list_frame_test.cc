@@ -68,6 +68,25 @@ std::function<void(FakePlatform&)> File(const std::string& path, const std::stri
   return [=](FakePlatform& fake) { fake.AddFile(path, bytes); };
 }
 
+// Keeps every line it is handed, in the order applied; a line starting with "N" counts
+// as offered.
+class RecordingLines : public LineHandler {
+ public:
+  void Parse(std::string_view line, bool /*line_cut*/, ParsedLine* parsed,
+             LineHosts* hosts) const override {
+    hosts->host = Str255::FromView(line);
+    parsed->has_host = true;
+    parsed->kind =
+        !line.empty() && line[0] == 'N' ? ParsedLine::Kind::kMember : ParsedLine::Kind::kPassedOver;
+  }
+  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
+    lines.emplace_back(hosts.host.View());
+    return parsed.kind == ParsedLine::Kind::kMember;
+  }
+
+  Lines lines;
+};
+
 TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
   const std::string fixed = "lists/nodelist.178";
   const Row rows[] = {
@@ -256,12 +275,9 @@ TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
     console.AttachStandardOutput();
     ListContext context{settings, registry, console};
 
-    Lines lines;
-    const bool read = ReadList(*row.kind, Str255::FromView(row.file_name), context,
-                               [&](std::string_view line, bool /*line_cut*/) {
-                                 lines.emplace_back(line);
-                                 return !line.empty() && line[0] == 'N';
-                               });
+    RecordingLines recorder;
+    const bool read = ReadList(*row.kind, Str255::FromView(row.file_name), context, recorder);
+    const Lines& lines = recorder.lines;
     console.Close();
 
     // A list counts as read once its progress line is shown, whatever happens after it.

@@ -56,72 +56,145 @@ bool ParseBossAddress(std::string_view text, NodeAddress* boss) {
   return true;
 }
 
+// Zone, Region and Host lines set the zone and net of the nodes after them; a line is
+// offered while both are numbers. Only a Zone line sets the zone again, so after one that
+// is no number a Region or Host line does not make nodes count.
+class NodelistLines : public LineHandler {
+ public:
+  NodelistLines(const Str255& domain, const Str255& default_zone, ListContext& context)
+      : extractor_(context.settings),
+        system_name_switch_(context.settings.ADDRESSINSYSTEM),
+        asterisk_switch_(context.settings.USEASTERISKS),
+        domain_(domain),
+        registry_(context.registry) {
+    zone_is_number_ =
+        ParseAddressNumber(default_zone.Empty() ? "0" : default_zone.View(), &address_.zone);
+    address_.net = address_.zone;
+    net_is_number_ = zone_is_number_;
+  }
+
+  void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
+             LineHosts* hosts) const override {
+    if (line.empty() || line[0] == ';') return;
+    const KeywordHead head(line);
+    if (head.Is("HOLD") || head.Is("DOWN")) return;
+    const ListLine fields(line);
+    if (head.Is("ZONE") || head.Is("REGI") || head.Is("HOST")) {
+      parsed->kind = head.Is("ZONE") ? ParsedLine::Kind::kZone : ParsedLine::Kind::kNet;
+      parsed->number_is_valid = ParseAddressNumber(fields.Field(1), &parsed->numbers.net);
+    } else {
+      parsed->kind = ParsedLine::Kind::kMember;
+      parsed->number_is_valid = ParseAddressNumber(fields.Field(1), &parsed->numbers.node);
+      if (!parsed->number_is_valid) return;
+    }
+    parsed->has_host =
+        extractor_.Extract(fields, system_name_switch_, asterisk_switch_, &hosts->host);
+    if (parsed->has_host) {
+      hosts->further = FurtherHosts(fields.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
+    }
+  }
+
+  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
+    switch (parsed.kind) {
+      case ParsedLine::Kind::kZone:
+        zone_is_number_ = parsed.number_is_valid;
+        address_.zone = parsed.numbers.net;
+        [[fallthrough]];
+      case ParsedLine::Kind::kNet:
+        net_is_number_ = parsed.number_is_valid;
+        address_.net = parsed.numbers.net;
+        address_.node = 0;
+        break;
+      case ParsedLine::Kind::kMember:
+        if (!parsed.number_is_valid) return false;
+        address_.node = parsed.numbers.node;
+        break;
+      default:
+        return false;
+    }
+    if (!zone_is_number_ || !net_is_number_ || !parsed.has_host) return false;
+    registry_.OfferNode(address_, domain_, hosts.host, hosts.further);
+    return true;
+  }
+
+ private:
+  const HostExtractor extractor_;
+  const bool system_name_switch_;
+  const bool asterisk_switch_;
+  const Str255& domain_;
+  NodeRegistry& registry_;
+  NodeAddress address_;  // zone and net of the nodes that follow, and the last node
+  bool zone_is_number_ = false;
+  bool net_is_number_ = false;
+};
+
+// A Boss line names the node of the points after it; they are offered while it is a
+// plain address.
+class PointlistLines : public LineHandler {
+ public:
+  PointlistLines(const Str255& domain, ListContext& context)
+      : extractor_(context.settings),
+        system_name_switch_(context.settings.ADDRESSINSYSTEMPNT),
+        asterisk_switch_(context.settings.USEASTERISKSPNT),
+        domain_(domain),
+        registry_(context.registry) {}
+
+  void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
+             LineHosts* hosts) const override {
+    if (line.empty() || line[0] == ';') return;
+    const ListLine fields(line);
+    if (line.substr(0, 4) == "Boss") {
+      parsed->kind = ParsedLine::Kind::kBoss;
+      parsed->number_is_valid = ParseBossAddress(fields.Field(1), &parsed->numbers);
+      return;
+    }
+    parsed->kind = ParsedLine::Kind::kMember;
+    parsed->number_is_valid =
+        ParseAddressNumber(fields.Field(1), &parsed->numbers.point) && parsed->numbers.point != 0;
+    if (!parsed->number_is_valid) return;
+    parsed->has_host =
+        extractor_.Extract(fields, system_name_switch_, asterisk_switch_, &hosts->host);
+    if (parsed->has_host) {
+      hosts->further = FurtherHosts(fields.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
+    }
+  }
+
+  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
+    if (parsed.kind == ParsedLine::Kind::kBoss) {
+      boss_is_address_ = parsed.number_is_valid;
+      if (boss_is_address_) address_ = parsed.numbers;
+      return false;
+    }
+    if (parsed.kind != ParsedLine::Kind::kMember || !boss_is_address_ || !parsed.number_is_valid ||
+        !parsed.has_host) {
+      return false;
+    }
+    address_.point = parsed.numbers.point;
+    registry_.OfferNode(address_, domain_, hosts.host, hosts.further);
+    return true;
+  }
+
+ private:
+  const HostExtractor extractor_;
+  const bool system_name_switch_;
+  const bool asterisk_switch_;
+  const Str255& domain_;
+  NodeRegistry& registry_;
+  NodeAddress address_;  // the boss address, and the point of the last line offered
+  bool boss_is_address_ = false;
+};
+
 }  // namespace
 
 bool NodelistReader(const Str255& file_name, const Str255& domain, const Str255& default_zone,
                     ListContext& context) {
-  const HostExtractor extractor(context.settings);
-  const bool system_name_switch = context.settings.ADDRESSINSYSTEM;
-  const bool asterisk_switch = context.settings.USEASTERISKS;
-  // zone and net of the nodes that follow, and whether both are numbers. Only a Zone line
-  // sets the zone again, so after one that is no number a Region or Host line does not
-  // make nodes count.
-  NodeAddress address;
-  bool zone_is_number =
-      ParseAddressNumber(default_zone.Empty() ? "0" : default_zone.View(), &address.zone);
-  address.net = address.zone;
-  bool net_is_number = zone_is_number;
-
-  return ReadList(kNodelistKind, file_name, context, [&](std::string_view line, bool line_cut) {
-    if (line.empty() || line[0] == ';') return false;
-    const KeywordHead head(line);
-    if (head.Is("HOLD") || head.Is("DOWN")) return false;
-    const ListLine fields(line);
-    if (head.Is("ZONE") || head.Is("REGI") || head.Is("HOST")) {
-      std::uint16_t net = 0;
-      net_is_number = ParseAddressNumber(fields.Field(1), &net);
-      if (head.Is("ZONE")) {
-        zone_is_number = net_is_number;
-        address.zone = net;
-      }
-      address.net = net;
-      address.node = 0;
-    } else if (!ParseAddressNumber(fields.Field(1), &address.node)) {
-      return false;
-    }
-    if (!zone_is_number || !net_is_number) return false;
-    Str255 host;
-    if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    context.registry.OfferNode(address, domain, host,
-                               FurtherHosts(fields.FieldsFrom(kFlagsField), host.View(), line_cut));
-    return true;
-  });
+  NodelistLines lines(domain, default_zone, context);
+  return ReadList(kNodelistKind, file_name, context, lines);
 }
 
 bool PointlistReader(const Str255& file_name, const Str255& domain, ListContext& context) {
-  const HostExtractor extractor(context.settings);
-  const bool system_name_switch = context.settings.ADDRESSINSYSTEMPNT;
-  const bool asterisk_switch = context.settings.USEASTERISKSPNT;
-  NodeAddress address;  // the boss address, and the point of the line
-  bool boss_is_address = false;
-
-  return ReadList(kPointlistKind, file_name, context, [&](std::string_view line, bool line_cut) {
-    if (line.empty() || line[0] == ';') return false;
-    const ListLine fields(line);
-    if (line.substr(0, 4) == "Boss") {
-      boss_is_address = ParseBossAddress(fields.Field(1), &address);
-      return false;
-    }
-    if (!boss_is_address || !ParseAddressNumber(fields.Field(1), &address.point) ||
-        address.point == 0) {
-      return false;
-    }
-    Str255 host;
-    if (!extractor.Extract(fields, system_name_switch, asterisk_switch, &host)) return false;
-    context.registry.OfferNode(address, domain, host,
-                               FurtherHosts(fields.FieldsFrom(kFlagsField), host.View(), line_cut));
-    return true;
-  });
+  PointlistLines lines(domain, context);
+  return ReadList(kPointlistKind, file_name, context, lines);
 }
 
 }  // namespace vantrope

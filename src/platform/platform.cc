@@ -1,6 +1,10 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <string_view>
+#include <system_error>
 
 namespace vantrope::platform {
 namespace {
@@ -9,6 +13,18 @@ namespace {
 std::atomic<Platform*> override_platform{nullptr};
 
 }  // namespace
+
+int ChooseParsingThreads(const char* setting, int processors) {
+  if (setting != nullptr) {
+    const std::string_view text(setting);
+    int threads = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+    if (error == std::errc() && end == text.data() + text.size() && threads >= 1 && threads <= 64) {
+      return threads;
+    }
+  }
+  return std::clamp(processors, 1, 64);
+}
 
 Platform& CurrentPlatform() {
   Platform* const platform = override_platform.load(std::memory_order_acquire);

@@ -96,7 +96,44 @@ def _many_nodes(count: int):
     return setup
 
 
+def _threaded_list():
+    """60,000 lines: nets out of order, each given twice (the second time with other hosts),
+    with comment, Hold and odd lines among them; the node file it must give."""
+    lines, first_hosts = [plain("Zone", "2")], {}
+    for copy in range(2):
+        for net in sorted(range(1, 301), key=lambda n: (n * 7919) % 301):
+            lines.append(plain("Host", str(net)))
+            for number in range(1, 99):
+                if number % 17 == 0:
+                    lines.append(";A comment line\r\n" if copy else plain("Hold", str(number)))
+                    continue
+                host = f"n{number}.net{net}.copy{copy}.example.org"
+                lines.append(node("", str(number), host))
+                first_hosts.setdefault((net, number), host)
+            lines.append(node("", "abc"))
+    nodes = crlf(*(f"fidonet|2:{net}/{number}|{host}"
+                   for (net, number), host in sorted(first_hosts.items())))
+    return "".join(lines), len(first_hosts), nodes
+
+
+THREADED_LIST, THREADED_NODES, THREADED_NODE_FILE = _threaded_list()
+
+
+def threaded_case(threads):
+    offers = 2 * THREADED_NODES
+    return Case(f"a long list parsed on {threads} threads gives what one thread gives",
+                files={"vantrope.cfg": config("NODELIST nodelist.001 fidonet 2"),
+                       "nodelist.001": THREADED_LIST},
+                env={"VANTROPE_THREADS": str(threads)},
+                stdout=report(nodelist("nodelist.001", offers),
+                              *totals(offers, 0, THREADED_NODES, THREADED_NODES)),
+                outputs={"nodes.txt": THREADED_NODE_FILE})
+
+
 CASES = [
+    threaded_case(1),
+    threaded_case(3),
+    threaded_case(16),
     Case("the first offer of a node wins with its host; later equal offers are duplicates",
          files={"vantrope.cfg": config("NODELIST nodelist.001 fidonet 2"),
                 "nodelist.001": NET_250 + node("", "100", "first.example.org")

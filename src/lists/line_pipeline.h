@@ -1,0 +1,21 @@
+// HandleLines: the lines of a list after its first, each parsed and applied by the
+// reader's LineHandler. A long list is parsed on several threads, in batches of lines,
+// while the reading thread reads on and applies the parsed batches in list order; so what
+// is offered, and when, is the same as on one thread.
+#ifndef VANTROPE_LISTS_LINE_PIPELINE_H_
+#define VANTROPE_LISTS_LINE_PIPELINE_H_
+
+#include <cstdint>
+
+#include "io/line_file.h"
+#include "lists/list_frame.h"
+
+namespace vantrope {
+
+// Reads list to its end, its lines spread over threads as plan says. The number of lines
+// for which Apply returned true.
+std::int32_t HandleLines(LineFile& list, LineHandler& handler, const ParsingPlan& plan);
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_LINE_PIPELINE_H_
