@@ -24,7 +24,7 @@ struct ParsingPlan {
   // Lines parsed on the reading thread alone before other threads start: most lists are
   // shorter, and cost no thread start.
   std::size_t lines_before_threads = 16384;
-  std::size_t batch_lines = 2048;  // lines handed to a parsing thread at once
+  std::size_t batch_lines = 1024;  // lines handed to a parsing thread at once
 };
 
 // What a reader works with besides its own arguments.

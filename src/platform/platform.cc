@@ -1,8 +1,8 @@
 #include "platform/platform.h"
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -14,7 +14,8 @@ std::atomic<Platform*> override_platform{nullptr};
 
 }  // namespace
 
-int ChooseParsingThreads(const char* setting, int processors) {
+int Platform::ParsingThreads() {
+  const char* const setting = std::getenv("VANTROPE_THREADS");
   if (setting != nullptr) {
     const std::string_view text(setting);
     int threads = 0;
@@ -23,7 +24,7 @@ int ChooseParsingThreads(const char* setting, int processors) {
       return threads;
     }
   }
-  return std::clamp(processors, 1, 64);
+  return 1;
 }
 
 Platform& CurrentPlatform() {

@@ -132,15 +132,11 @@ class Platform {
   // The first 255 bytes of the running executable's full path, in the console's code page.
   virtual Str255 ExecutablePath(const char* argv0) = 0;
 
-  // How many threads the lists are parsed on: the processors this process may run on, or
-  // the number in the environment variable VANTROPE_THREADS (1 to 64) where it is set, so
-  // that a test can compare a run on one thread with a run on many. At least 1.
-  virtual int ParsingThreads() { return 1; }
+  // How many threads the lists are parsed on: the number in the environment variable
+  // VANTROPE_THREADS (1 to 64) where it is set, otherwise 1. Parsing on more threads than
+  // the reading one measured slower on a busy machine, so it is chosen, not the default.
+  virtual int ParsingThreads();
 };
-
-// ParsingThreads from the value of VANTROPE_THREADS (null when unset) and the processors
-// the process may run on; shared by the platforms.
-int ChooseParsingThreads(const char* setting, int processors);
 
 // The platform the program runs on; one instance for the whole run.
 Platform& SystemPlatform();

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -201,19 +199,6 @@ class PosixPlatform final : public Platform {
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (length > 0) return Str255::FromBytes(buffer, static_cast<std::size_t>(length));
     return argv0 == nullptr ? Str255() : Str255(argv0);
-  }
-
-  int ParsingThreads() override {
-    // The processors this process may use, which taskset or a container may make fewer
-    // than the machine has.
-    int processors = 1;
-    cpu_set_t usable;
-    if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
-      processors = CPU_COUNT(&usable);
-    } else {
-      processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    }
-    return ChooseParsingThreads(std::getenv("VANTROPE_THREADS"), processors);
   }
 };
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -532,18 +531,6 @@ class Win32Platform final : public Platform {
     if (console == 0) console = GetOEMCP();  // no console attached: the OEM code page
     // Converted whole, then cut: the first 255 bytes of what the console receives.
     return Str255::FromView(ConvertCodePage(path, GetACP(), console));
-  }
-
-  int ParsingThreads() override {
-    DWORD_PTR process_mask = 0;
-    DWORD_PTR system_mask = 0;
-    int processors = 1;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) {
-      processors = 0;
-      for (; process_mask != 0; process_mask &= process_mask - 1)
-        ++processors;
-    }
-    return ChooseParsingThreads(std::getenv("VANTROPE_THREADS"), processors);
   }
 };
 
