@@ -65,6 +65,12 @@ CASES = [
          files={"vantrope.cfg": CONFIG}, wrapper=stream(f"ascending-nodes:{CAPACITY + 1}"),
          stdout=report('* parsing nodelist  : ""', "! too many nodes"), status=4,
          absent=["out.txt"], timeout=1200),
+    Case("parsed on four threads, the offer past the capacity still ends the run inside its "
+         "progress line",
+         files={"vantrope.cfg": CONFIG}, wrapper=stream(f"ascending-nodes:{CAPACITY + 1}"),
+         env={"VANTROPE_THREADS": "4"},
+         stdout=report('* parsing nodelist  : ""', "! too many nodes"), status=4,
+         absent=["out.txt"], timeout=1200),
     Case("the registry holds exactly its capacity, and a duplicate at the limit is dropped",
          files={"vantrope.cfg": CONFIG}, wrapper=stream(f"ascending-nodes-and-first:{CAPACITY}"),
          stdout=report(f'* parsing nodelist  : "" [{CAPACITY + 1}]',
