@@ -437,8 +437,10 @@ CONCURRENT_CASE = Case(
 # Under every address-space limit from too little to start the program to enough for the
 # run, in 32 KiB steps: the run either cannot start (the loader's status 127), or ends with
 # "! out of memory" and status 4 on a line of its own after part of its report, or writes
-# the whole new file. Never a crash, never a changed or partial old file.
-LIMITS_KIB = range(4096, 16384 + 1, 32)
+# the whole new file. Never a crash, never a changed or partial old file. (A program with
+# the C++ runtime linked in starts in less than 4 MiB; below 2 MiB the shell that sets the
+# limit cannot start itself.)
+LIMITS_KIB = range(2048, 16384 + 1, 32)
 MEMORY_LIST, MEMORY_NEW, MEMORY_COUNT = node_list(2, 2000)
 MEMORY_DONE = done(MEMORY_COUNT)
 OUT_OF_MEMORY = b"! out of memory\r\n"
