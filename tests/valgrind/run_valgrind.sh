@@ -9,6 +9,7 @@
 #   VANTROPE_REAL_DATA_DIR  folder of the real lists (default: tests/data/real)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+suppressions="$PWD/tests/valgrind/cxx_runtime.supp"
 
 if ! command -v valgrind >/dev/null; then
   echo "run_valgrind: valgrind is not installed" >&2
@@ -64,6 +65,7 @@ check() {
   shift 2
   local status=0
   valgrind --quiet --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+    --suppressions="$suppressions" \
     --error-exitcode=1 --log-file="$folder/valgrind.log" "$program" "$@" \
     <"${STDIN_FILE:-/dev/null}" >"$folder/stdout.txt" || status=$?
   if [ "$status" -eq "$expected" ] && [ ! -s "$folder/valgrind.log" ]; then
