@@ -499,7 +499,7 @@ MEMORY_CASE = Case(
 # The same with a command line, which is read before anything else: in 8 KiB steps
 # around where the program starts.
 def _check_every_memory_limit_with_command_line(result):
-    _check_every_memory_limit(result, range(4096, 10240 + 1, 8), ["-c", "vantrope.cfg"])
+    _check_every_memory_limit(result, range(2048, 10240 + 1, 8), ["-c", "vantrope.cfg"])
 
 
 MEMORY_WITH_COMMAND_LINE_CASE = Case(
