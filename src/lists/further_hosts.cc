@@ -100,7 +100,10 @@ bool MayHaveFurtherHosts(std::string_view flags) {
 }  // namespace
 
 Str255 FurtherHosts(std::string_view flags, std::string_view first_host, bool last_flag_cut) {
-  if (!MayHaveFurtherHosts(flags)) return Str255();
+  if (!MayHaveFurtherHosts(flags)) {
+    Str255 none;  // not Str255(), whose value-initialisation would clear all its bytes
+    return none;
+  }
   HostJoiner hosts(first_host);
   const bool room_left = ForEachFlag(flags, last_flag_cut, [&](std::string_view flag) {
     if (!StartsWith(flag, kIbnFlag)) return true;
