@@ -3,7 +3,9 @@
 // hold no blank and the others neither begin nor end with one; NODELISTPATH ends in the
 // separator; MAXSHRINK, when set, lies from 0 to 100, SHOWCHANGES from 0 to 9999; the
 // console shows nothing but unknown-keyword lines, a warning for each default zone that is
-// neither empty nor an address number, and refused MAXSHRINK and SHOWCHANGES values.
+// neither empty nor an address number, refused MAXSHRINK and SHOWCHANGES values, and the
+// warning for a NODEDIFF line with no list line above it; a NODEDIFF value is one whole
+// value, never empty.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const vantrope::SourceEntry& entry : configuration.sources) {
     RequireValue(entry.FileName.View(), true);
     RequireValue(entry.Domain.View(), entry.IsNodelist());
+    for (const vantrope::Str255& nodediff : entry.Nodediffs) {
+      Require(!nodediff.Empty(), "an empty NODEDIFF value adds nothing");
+      RequireValue(nodediff.View(), false);
+    }
     if (!entry.IsNodelist()) continue;
     const std::string_view zone = entry.DefaultZone->View();
     RequireValue(zone, false);
@@ -86,6 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::string_view kZone = "? default zone is not a number: ";
   constexpr std::string_view kBadPercent = "? MAXSHRINK needs a number from 0 to 100: \"";
   constexpr std::string_view kBadCount = "? SHOWCHANGES needs a number from 0 to 9999: \"";
+  constexpr std::string_view kLoneNodediff =
+      "? NODEDIFF needs a NODELIST or POINTLIST line above it";
+  std::string lower_input(reinterpret_cast<const char*>(data), size);
+  for (char& c : lower_input) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const bool holds_nodediff_keyword = lower_input.find("nodediff") != std::string::npos;
   std::size_t zone_warning = 0;
   for (const std::string& line : lines) {
     const std::string_view refused_head =
@@ -101,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value.remove_suffix(1);
         RequireValue(value, false);
       }
+      continue;
+    }
+    if (line == kLoneNodediff) {
+      Require(holds_nodediff_keyword, "a NODEDIFF warning needs a NODEDIFF line", line);
       continue;
     }
     if (std::string_view(line).substr(0, kZone.size()) == kZone) {
