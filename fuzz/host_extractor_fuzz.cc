@@ -8,16 +8,15 @@
 #include <set>
 #include <string_view>
 
-#include "config/configuration.h"
 #include "fuzz_support.h"
 #include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
+#include "lists/list_line.h"
 #include "text/str255.h"
 
 namespace {
 
 using vantrope::HostExtractor;
-using vantrope::Settings;
 using vantrope::Str255;
 using vantrope::fuzz::Require;
 
@@ -34,10 +33,8 @@ std::string_view FlagsText(std::string_view line) {
 
 bool Extract(const Str255& line, bool phone, bool ip_flag, bool system_name, bool asterisk,
              Str255* host) {
-  Settings settings;
-  settings.ADDRESSINPHONE = phone;
-  settings.ADDRESSINIPFLAG = ip_flag;
-  return HostExtractor(settings).Extract(line, system_name, asterisk, host);
+  const vantrope::HostSources sources{phone, ip_flag, system_name, asterisk};
+  return HostExtractor(sources).Extract(vantrope::ListLine(line.View()), host);
 }
 
 void RequireSafeFurtherHosts(std::string_view flags, const Str255& first_host, bool cut) {

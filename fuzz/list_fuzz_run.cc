@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "io/line_file.h"
 #include "lists/host_extractor.h"
+#include "lists/list_line.h"
 #include "lists/list_readers.h"
 #include "nodefile/node_file_writer.h"
 #include "nodefile/node_line_template.h"
@@ -103,8 +104,9 @@ struct Offer {
 // The nodelist rules, written out plainly. A zone or net that is no address number is
 // held as empty text, and no node is offered while either is empty.
 std::vector<Offer> ReferenceNodelist(const std::vector<std::string>& lines,
-                                     const std::string& default_zone,
-                                     const HostExtractor& extractor, const Settings& settings) {
+                                     const std::string& default_zone, const Settings& settings) {
+  const HostExtractor extractor(HostSources{settings.ADDRESSINPHONE, settings.ADDRESSINIPFLAG,
+                                            settings.ADDRESSINSYSTEM, settings.USEASTERISKS});
   std::vector<Offer> offers;
   std::string zone = default_zone.empty() ? "0" : PlainAddressNumber(default_zone);
   std::string net = zone;
@@ -121,11 +123,9 @@ std::vector<Offer> ReferenceNodelist(const std::vector<std::string>& lines,
       node = PlainAddressNumber(FieldOne(line));
     }
     if (zone.empty() || net.empty() || node.empty()) continue;
+    const Str255 text = Str255::FromView(line);
     Str255 host;
-    if (!extractor.Extract(Str255::FromView(line), settings.ADDRESSINSYSTEM, settings.USEASTERISKS,
-                           &host)) {
-      continue;
-    }
+    if (!extractor.Extract(ListLine(text.View()), &host)) continue;
     offers.push_back({zone + ":" + net + "/" + node, host});
   }
   return offers;
@@ -146,7 +146,9 @@ std::string PlainBoss(const std::string& text) {
 
 // The pointlist rules, written out plainly.
 std::vector<Offer> ReferencePointlist(const std::vector<std::string>& lines,
-                                      const HostExtractor& extractor, const Settings& settings) {
+                                      const Settings& settings) {
+  const HostExtractor extractor(HostSources{settings.ADDRESSINPHONE, settings.ADDRESSINIPFLAG,
+                                            settings.ADDRESSINSYSTEMPNT, settings.USEASTERISKSPNT});
   std::vector<Offer> offers;
   std::string boss;
   for (const std::string& line : lines) {
@@ -157,11 +159,9 @@ std::vector<Offer> ReferencePointlist(const std::vector<std::string>& lines,
     }
     const std::string point = PlainAddressNumber(FieldOne(line));
     if (boss.empty() || point.empty() || point == "0") continue;
+    const Str255 text = Str255::FromView(line);
     Str255 host;
-    if (!extractor.Extract(Str255::FromView(line), settings.ADDRESSINSYSTEMPNT,
-                           settings.USEASTERISKSPNT, &host)) {
-      continue;
-    }
+    if (!extractor.Extract(ListLine(text.View()), &host)) continue;
     offers.push_back({boss + "." + point, host});
   }
   return offers;
@@ -303,11 +303,10 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
           "reference finds the CRC differs",
           console_text);
 
-  const HostExtractor extractor(settings);
   const std::vector<std::string> lines = ReferenceLines(list);
   const std::vector<Offer> offers =
-      nodelist ? ReferenceNodelist(lines, run.default_zone.ToString(), extractor, settings)
-               : ReferencePointlist(lines, extractor, settings);
+      nodelist ? ReferenceNodelist(lines, run.default_zone.ToString(), settings)
+               : ReferencePointlist(lines, settings);
   NodeRegistry expected(excludes);
   for (const Offer& offer : offers)
     expected.OfferNode(TestAddress(offer.address), run.domain, offer.host);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "config/configuration.h"
 #include "lists/host_extractor.h"
 #include "lists/list_line.h"
 #include "testing/text_testing.h"
@@ -20,13 +19,14 @@ const std::string kLeftOut = "(left out)";
 // Every host of a node line as "%hosts%" shows them: the first, then the further ones.
 std::string AllHosts(const std::string& flags, const std::string& phone, bool asterisk,
                      bool last_flag_cut = false) {
-  Settings settings;
-  settings.ADDRESSINPHONE = true;
-  const HostExtractor extractor(settings);
+  HostSources sources;
+  sources.phone = true;
+  sources.asterisk = asterisk;
+  const HostExtractor extractor(sources);
   const std::string text = ",1,Test_System,Nowhere,Test_Sysop," + phone + ",300," + flags;
   const ListLine line(text);
   Str255 host;
-  if (!extractor.Extract(line, false, asterisk, &host)) return kLeftOut;
+  if (!extractor.Extract(line, &host)) return kLeftOut;
   const Str255 further = FurtherHosts(line.FieldsFrom(kFlagsField), host.View(), last_flag_cut);
   return std::string(host.View()) + (further.Empty() ? "" : ";") + std::string(further.View());
 }

@@ -97,15 +97,15 @@ bool SystemNameHostView(std::string_view candidate, Str255* host) {
 }
 
 // The sources after the IBN flag, in order of preference; the later ones only when switched on.
-bool OtherSourceHost(const Settings& settings, const ListLine& line, std::string_view flags,
-                     bool system_name_switch, bool asterisk_switch, Str255* host) {
+bool OtherSourceHost(const HostSources& sources, const ListLine& line, std::string_view flags,
+                     Str255* host) {
   if (FlagHostView(kInaFlag, flags, host)) return true;
-  if (settings.ADDRESSINPHONE && PhoneFieldHost(Str255::FromView(line.Field(kPhoneField)), host)) {
+  if (sources.phone && PhoneFieldHost(Str255::FromView(line.Field(kPhoneField)), host)) {
     return true;
   }
-  if (settings.ADDRESSINIPFLAG && FlagHostView(kIpFlag, flags, host)) return true;
-  if (system_name_switch && SystemNameHostView(line.Field(kSystemNameField), host)) return true;
-  if (asterisk_switch) {
+  if (sources.ip_flag && FlagHostView(kIpFlag, flags, host)) return true;
+  if (sources.system_name && SystemNameHostView(line.Field(kSystemNameField), host)) return true;
+  if (sources.asterisk) {
     *host = kAsterisk;
     return true;
   }
@@ -165,13 +165,17 @@ bool IsHostNameText(std::string_view candidate) {
   return IsHostNameView(candidate);
 }
 
-bool HostExtractor::Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
-                            Str255* host) const {
-  return Extract(ListLine(line.View()), system_name_switch, asterisk_switch, host);
+HostSources HostSources::ForNodelist(const Settings& settings) {
+  return HostSources{settings.ADDRESSINPHONE, settings.ADDRESSINIPFLAG, settings.ADDRESSINSYSTEM,
+                     settings.USEASTERISKS};
 }
 
-bool HostExtractor::Extract(const ListLine& line, bool system_name_switch, bool asterisk_switch,
-                            Str255* host) const {
+HostSources HostSources::ForPointlist(const Settings& settings) {
+  return HostSources{settings.ADDRESSINPHONE, settings.ADDRESSINIPFLAG, settings.ADDRESSINSYSTEMPNT,
+                     settings.USEASTERISKSPNT};
+}
+
+bool HostExtractor::Extract(const ListLine& line, Str255* host) const {
   const std::string_view flags = line.FieldsFrom(kFlagsField);
   // Any mention counts, also one inside another flag or a flag's value.
   const std::size_t mention = FindView(kIbnMention, flags);
@@ -195,9 +199,7 @@ bool HostExtractor::Extract(const ListLine& line, bool system_name_switch, bool 
   }
 
   // port still points into line, which host is not.
-  if (!OtherSourceHost(settings_, line, flags, system_name_switch, asterisk_switch, host)) {
-    return false;
-  }
+  if (!OtherSourceHost(sources_, line, flags, host)) return false;
   if (!port.empty()) {
     host->AppendByte(':');
     host->AppendBytes(port.data(), port.size());

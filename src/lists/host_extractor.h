@@ -1,7 +1,11 @@
 // HostExtractor: decides whether a nodelist or pointlist line takes part (its flags must
 // mention "IBN") and works out the host the node file carries for it, from the "IBN:"
 // value, the "INA:" flag, the phone field, the "IP:" flag, the system name, or "*", in
-// that order of preference, the later sources each behind a setting or switch.
+// that order of preference, the sources after "INA:" each switched on or off for the kind
+// of list (HostSources). Its scans look at the line in place and copy out only the host
+// they give.
+// Checked against the tables of host_extractor_test.cc, and for a safe host on any line
+// by fuzz/host_extractor_fuzz.cc; measured by bench/nodelist_bench.sh.
 #ifndef VANTROPE_LISTS_HOST_EXTRACTOR_H_
 #define VANTROPE_LISTS_HOST_EXTRACTOR_H_
 
@@ -42,20 +46,28 @@ IbnValue ClassifyIbnValue(std::string_view value);
 // IsHostName on a view.
 bool IsHostNameText(std::string_view candidate);
 
+// The sources after "INA:" that may give a host, fixed for one kind of list: the phone
+// and the "IP:" flag are switched alike for both, the system name and "*" each by a
+// setting of its own for nodelists and for pointlists.
+struct HostSources {
+  bool phone = false;        // ADDRESSINPHONE
+  bool ip_flag = false;      // ADDRESSINIPFLAG
+  bool system_name = false;  // ADDRESSINSYSTEM, or ADDRESSINSYSTEMPNT for a pointlist
+  bool asterisk = false;     // USEASTERISKS, or USEASTERISKSPNT for a pointlist
+
+  static HostSources ForNodelist(const Settings& settings);
+  static HostSources ForPointlist(const Settings& settings);
+};
+
 class HostExtractor {
  public:
-  // Reads ADDRESSINPHONE and ADDRESSINIPFLAG from settings, which must outlive it.
-  explicit HostExtractor(const Settings& settings) : settings_(settings) {}
+  explicit HostExtractor(const HostSources& sources) : sources_(sources) {}
 
   // True with the node's host, or false when the line is left out (host untouched).
-  bool Extract(const Str255& line, bool system_name_switch, bool asterisk_switch,
-               Str255* host) const;
-  // The same for a line whose commas the reader has already found.
-  bool Extract(const ListLine& line, bool system_name_switch, bool asterisk_switch,
-               Str255* host) const;
+  bool Extract(const ListLine& line, Str255* host) const;
 
  private:
-  const Settings& settings_;
+  const HostSources sources_;
 };
 
 }  // namespace vantrope

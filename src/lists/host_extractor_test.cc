@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/list_line.h"
+
 namespace vantrope {
 namespace {
 
@@ -66,6 +68,15 @@ std::string FlagsLine(const std::string& flags) {
   return NodeLine("Some_BBS", "-Unpublished-", flags);
 }
 
+HostSources SourcesOf(int sources) {
+  HostSources switched;
+  switched.phone = (sources & kPhone) != 0;
+  switched.ip_flag = (sources & kIpFlag) != 0;
+  switched.system_name = (sources & kSystemName) != 0;
+  switched.asterisk = (sources & kAsterisk) != 0;
+  return switched;
+}
+
 struct ExtractCase {
   std::string line;
   int sources;
@@ -77,13 +88,10 @@ const char kUntouched[] = "untouched";
 void CheckExtractCases(const std::vector<ExtractCase>& cases) {
   for (const ExtractCase& row : cases) {
     SCOPED_TRACE("line \"" + Visible(row.line) + "\" with" + SourcesText(row.sources));
-    Settings settings;
-    settings.ADDRESSINPHONE = row.sources & kPhone;
-    settings.ADDRESSINIPFLAG = row.sources & kIpFlag;
-    const HostExtractor extractor(settings);
+    const HostExtractor extractor(SourcesOf(row.sources));
     Str255 host = kUntouched;
-    const bool taken = extractor.Extract(Str255::FromView(row.line), row.sources & kSystemName,
-                                         row.sources & kAsterisk, &host);
+    const Str255 line = Str255::FromView(row.line);
+    const bool taken = extractor.Extract(ListLine(line.View()), &host);
     if (row.host) {
       EXPECT_TRUE(taken);
       EXPECT_EQ(Visible(host.ToString()), Visible(*row.host));
@@ -496,10 +504,6 @@ TEST(HostExtractorTest, HostileLinesGiveCleanHostsOnly) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 16);
-  Settings settings;
-  settings.ADDRESSINPHONE = true;
-  settings.ADDRESSINIPFLAG = true;
-  const HostExtractor extractor(settings);
   auto field = [&] {
     std::string text;
     for (int n = count(random); n > 0; --n) {
@@ -512,10 +516,11 @@ TEST(HostExtractorTest, HostileLinesGiveCleanHostsOnly) {
     std::string line = ",1," + field() + ",Somewhere,Some_Sysop," + field() + ",300," + field();
     if (line.size() > 255) line.resize(255);
     const Str255 text = Str255::FromView(line);
-    const bool system_name_switch = round & 1;
-    const bool asterisk_switch = round & 2;
+    const int sources = kPhone | kIpFlag | ((round & 1) != 0 ? kSystemName : 0) |
+                        ((round & 2) != 0 ? kAsterisk : 0);
+    const HostExtractor extractor(SourcesOf(sources));
     Str255 host;
-    if (!extractor.Extract(text, system_name_switch, asterisk_switch, &host)) continue;
+    if (!extractor.Extract(ListLine(text.View()), &host)) continue;
     ++taken_lines;
     SCOPED_TRACE("line \"" + Visible(line) + "\" host \"" + Visible(host.ToString()) + "\"");
     ASSERT_NE(Find("IBN", ExtractField(text, 7, ',', false)), 0);

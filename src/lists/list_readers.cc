@@ -62,9 +62,7 @@ bool ParseBossAddress(std::string_view text, NodeAddress* boss) {
 class NodelistLines : public LineHandler {
  public:
   NodelistLines(const Str255& domain, const Str255& default_zone, ListContext& context)
-      : extractor_(context.settings),
-        system_name_switch_(context.settings.ADDRESSINSYSTEM),
-        asterisk_switch_(context.settings.USEASTERISKS),
+      : extractor_(HostSources::ForNodelist(context.settings)),
         domain_(domain),
         registry_(context.registry) {
     zone_is_number_ =
@@ -87,8 +85,7 @@ class NodelistLines : public LineHandler {
       parsed->number_is_valid = ParseAddressNumber(fields.Field(1), &parsed->numbers.node);
       if (!parsed->number_is_valid) return;
     }
-    parsed->has_host =
-        extractor_.Extract(fields, system_name_switch_, asterisk_switch_, &hosts->host);
+    parsed->has_host = extractor_.Extract(fields, &hosts->host);
     if (parsed->has_host) {
       hosts->further = FurtherHosts(fields.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
     }
@@ -119,8 +116,6 @@ class NodelistLines : public LineHandler {
 
  private:
   const HostExtractor extractor_;
-  const bool system_name_switch_;
-  const bool asterisk_switch_;
   const Str255& domain_;
   NodeRegistry& registry_;
   NodeAddress address_;  // zone and net of the nodes that follow, and the last node
@@ -133,9 +128,7 @@ class NodelistLines : public LineHandler {
 class PointlistLines : public LineHandler {
  public:
   PointlistLines(const Str255& domain, ListContext& context)
-      : extractor_(context.settings),
-        system_name_switch_(context.settings.ADDRESSINSYSTEMPNT),
-        asterisk_switch_(context.settings.USEASTERISKSPNT),
+      : extractor_(HostSources::ForPointlist(context.settings)),
         domain_(domain),
         registry_(context.registry) {}
 
@@ -152,8 +145,7 @@ class PointlistLines : public LineHandler {
     parsed->number_is_valid =
         ParseAddressNumber(fields.Field(1), &parsed->numbers.point) && parsed->numbers.point != 0;
     if (!parsed->number_is_valid) return;
-    parsed->has_host =
-        extractor_.Extract(fields, system_name_switch_, asterisk_switch_, &hosts->host);
+    parsed->has_host = extractor_.Extract(fields, &hosts->host);
     if (parsed->has_host) {
       hosts->further = FurtherHosts(fields.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
     }
@@ -176,8 +168,6 @@ class PointlistLines : public LineHandler {
 
  private:
   const HostExtractor extractor_;
-  const bool system_name_switch_;
-  const bool asterisk_switch_;
   const Str255& domain_;
   NodeRegistry& registry_;
   NodeAddress address_;  // the boss address, and the point of the last line offered
