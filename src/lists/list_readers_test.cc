@@ -30,6 +30,8 @@ enum Switches : int {
   kAsterisksPnt = 2,   // USEASTERISKSPNT
   kSystemName = 4,     // ADDRESSINSYSTEM
   kSystemNamePnt = 8,  // ADDRESSINSYSTEMPNT
+  kPhone = 16,         // ADDRESSINPHONE, for both kinds of list
+  kIpFlag = 32,        // ADDRESSINIPFLAG, for both kinds of list
 };
 
 Settings SettingsWith(int switches) {
@@ -38,6 +40,8 @@ Settings SettingsWith(int switches) {
   settings.USEASTERISKSPNT = (switches & kAsterisksPnt) != 0;
   settings.ADDRESSINSYSTEM = (switches & kSystemName) != 0;
   settings.ADDRESSINSYSTEMPNT = (switches & kSystemNamePnt) != 0;
+  settings.ADDRESSINPHONE = (switches & kPhone) != 0;
+  settings.ADDRESSINIPFLAG = (switches & kIpFlag) != 0;
   return settings;
 }
 
@@ -58,7 +62,9 @@ std::string List(const Lines& lines) {
 struct Row {
   const char* name;
   Lines list;
-  Lines entries;   // "domain address host", in the registry's order
+  // "domain address host", in the registry's order; the host followed by the further hosts
+  // as %hosts% joins them.
+  Lines entries;
   int offers = 0;  // the progress line's count and the registry's total
   int switches = kNoSwitches;
   std::string default_zone = "2";
@@ -94,9 +100,10 @@ Outcome Read(Kind kind, const Row& row) {
   Outcome outcome;
   outcome.console = fake.StandardOutput();
   registry.Walk([&](const NodeEntry& entry) {
-    outcome.entries.push_back(std::string(entry.Domain.View()) + " " +
-                              std::string(entry.Address.View()) + " " +
-                              std::string(entry.Hostname.View()));
+    outcome.entries.push_back(
+        std::string(entry.Domain.View()) + " " + std::string(entry.Address.View()) + " " +
+        std::string(entry.Hostname.View()) + (entry.FurtherHosts.Length() == 0 ? "" : ";") +
+        std::string(entry.FurtherHosts.View()));
   });
   outcome.total_nodes = registry.Totals().total_nodes;
   EXPECT_EQ(fake.OpenFileCount(), 0) << "the list is closed";
@@ -207,6 +214,17 @@ TEST(ListReadersTest, NodelistLinesMakeTheseOffers) {
        {},
        0,
        kAsterisksPnt | kSystemNamePnt},
+      {"ADDRESSINPHONE and ADDRESSINIPFLAG serve the nodelist",
+       {",1,Sys,Place,Sysop_Name,000-192-0-2-1,300,IBN", Line("", "2", "IBN,IP:ip.example")},
+       {"fidonet 2:2/1 192.0.2.1", "fidonet 2:2/2 ip.example"},
+       2,
+       kPhone | kIpFlag},
+      {"every host of a node is kept with it; the last flag of a line cut at 255 bytes gives "
+       "none",
+       {Line("", "1", "IBN:a.example,IBN:b.example:24555"),
+        Line("", "2", Repeat('X', 180) + ",IBN:a.example,IBN:cut.example.org")},
+       {"fidonet 2:2/1 a.example;b.example:24555", "fidonet 2:2/2 a.example"},
+       2},
       {"a line is cut at 255 bytes before it is read: a flag beyond is not seen",
        {Line("", "1", Repeat('X', 220) + ",IBN:late.example"),
         Line("", "2", Repeat('X', 100) + ",IBN:early.example")},
@@ -278,6 +296,18 @@ TEST(ListReadersTest, PointlistLinesMakeTheseOffers) {
        {},
        0,
        kAsterisks | kSystemName},
+      {"ADDRESSINPHONE and ADDRESSINIPFLAG serve the pointlist",
+       {"Boss,2:2/2", ",1,Sys,Place,Sysop_Name,000-192-0-2-1,300,IBN",
+        Line("", "2", "IBN,IP:ip.example")},
+       {"fidonet 2:2/2.1 192.0.2.1", "fidonet 2:2/2.2 ip.example"},
+       2,
+       kPhone | kIpFlag},
+      {"every host of a point is kept with it; the last flag of a line cut at 255 bytes gives "
+       "none",
+       {"Boss,2:2/2", Line("", "1", "IBN:a.example,IBN:b.example:24555"),
+        Line("", "2", Repeat('X', 180) + ",IBN:a.example,IBN:cut.example.org")},
+       {"fidonet 2:2/2.1 a.example;b.example:24555", "fidonet 2:2/2.2 a.example"},
+       2},
   };
   for (const Row& row : rows)
     Check(Kind::kPointlist, row);
