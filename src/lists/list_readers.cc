@@ -3,19 +3,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
+#include "lists/member_offer.h"
 #include "registry/node_address.h"
 #include "text/address_number.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
 namespace {
-
-// The flags run from the seventh comma to the end of a list line.
-constexpr int kFlagsField = 7;
 
 // The keyword head: the line's first four bytes (fewer in a shorter line) upper-cased,
 // held as one number in place of a text of its own since it is only compared. (Bytes
@@ -62,9 +59,7 @@ bool ParseBossAddress(std::string_view text, NodeAddress* boss) {
 class NodelistLines : public LineHandler {
  public:
   NodelistLines(const Str255& domain, const Str255& default_zone, ListContext& context)
-      : extractor_(HostSources::ForNodelist(context.settings)),
-        domain_(domain),
-        registry_(context.registry) {
+      : members_(HostSources::ForNodelist(context.settings), domain, context.registry) {
     zone_is_number_ =
         ParseAddressNumber(default_zone.Empty() ? "0" : default_zone.View(), &address_.zone);
     address_.net = address_.zone;
@@ -85,10 +80,7 @@ class NodelistLines : public LineHandler {
       parsed->number_is_valid = ParseAddressNumber(fields.Field(1), &parsed->numbers.node);
       if (!parsed->number_is_valid) return;
     }
-    parsed->has_host = extractor_.Extract(fields, &hosts->host);
-    if (parsed->has_host) {
-      hosts->further = FurtherHosts(fields.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
-    }
+    parsed->has_host = members_.TakeHosts(fields, line_cut, hosts);
   }
 
   bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
@@ -110,14 +102,11 @@ class NodelistLines : public LineHandler {
         return false;
     }
     if (!zone_is_number_ || !net_is_number_ || !parsed.has_host) return false;
-    registry_.OfferNode(address_, domain_, hosts.host, hosts.further);
-    return true;
+    return members_.Offer(address_, hosts);
   }
 
  private:
-  const HostExtractor extractor_;
-  const Str255& domain_;
-  NodeRegistry& registry_;
+  MemberOffer members_;
   NodeAddress address_;  // zone and net of the nodes that follow, and the last node
   bool zone_is_number_ = false;
   bool net_is_number_ = false;
@@ -128,9 +117,7 @@ class NodelistLines : public LineHandler {
 class PointlistLines : public LineHandler {
  public:
   PointlistLines(const Str255& domain, ListContext& context)
-      : extractor_(HostSources::ForPointlist(context.settings)),
-        domain_(domain),
-        registry_(context.registry) {}
+      : members_(HostSources::ForPointlist(context.settings), domain, context.registry) {}
 
   void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
              LineHosts* hosts) const override {
@@ -145,10 +132,7 @@ class PointlistLines : public LineHandler {
     parsed->number_is_valid =
         ParseAddressNumber(fields.Field(1), &parsed->numbers.point) && parsed->numbers.point != 0;
     if (!parsed->number_is_valid) return;
-    parsed->has_host = extractor_.Extract(fields, &hosts->host);
-    if (parsed->has_host) {
-      hosts->further = FurtherHosts(fields.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
-    }
+    parsed->has_host = members_.TakeHosts(fields, line_cut, hosts);
   }
 
   bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
@@ -162,14 +146,11 @@ class PointlistLines : public LineHandler {
       return false;
     }
     address_.point = parsed.numbers.point;
-    registry_.OfferNode(address_, domain_, hosts.host, hosts.further);
-    return true;
+    return members_.Offer(address_, hosts);
   }
 
  private:
-  const HostExtractor extractor_;
-  const Str255& domain_;
-  NodeRegistry& registry_;
+  MemberOffer members_;
   NodeAddress address_;  // the boss address, and the point of the last line offered
   bool boss_is_address_ = false;
 };

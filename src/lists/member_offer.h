@@ -1,0 +1,39 @@
+// MemberOffer: how both list readers end a member line, a node of a nodelist or a point
+// of a pointlist. Parse takes the line's host and further hosts with the host sources of
+// the list's kind; Apply offers the node to the registry, which tests it against the
+// exclusions and counts the offer, and counts the line among the list's offers.
+#ifndef VANTROPE_LISTS_MEMBER_OFFER_H_
+#define VANTROPE_LISTS_MEMBER_OFFER_H_
+
+#include "lists/host_extractor.h"
+#include "lists/list_frame.h"
+#include "lists/list_line.h"
+#include "registry/node_address.h"
+#include "registry/node_registry.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+class MemberOffer {
+ public:
+  // domain and registry must outlive it.
+  MemberOffer(const HostSources& sources, const Str255& domain, NodeRegistry& registry)
+      : extractor_(sources), domain_(domain), registry_(registry) {}
+
+  // For Parse, on any thread: true with the line's hosts, false when the line is left out
+  // (hosts untouched). line_cut: the line was cut at 255 bytes, so that its last flag may
+  // be cut too and gives no further host.
+  bool TakeHosts(const ListLine& line, bool line_cut, LineHosts* hosts) const;
+  // For Apply: offers the node at address with the hosts TakeHosts gave. Always true, what
+  // Apply returns for a line it offered.
+  bool Offer(const NodeAddress& address, const LineHosts& hosts);
+
+ private:
+  const HostExtractor extractor_;
+  const Str255& domain_;
+  NodeRegistry& registry_;
+};
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_LISTS_MEMBER_OFFER_H_
