@@ -1,5 +1,3 @@
-// Checked against a run on one thread by fuzz/list_fuzz_run (every list reader fuzz target)
-// and the ThreadSanitizer build of the tests; measured by bench/ratio_bench.py.
 #include "lists/line_pipeline.h"
 
 #include <condition_variable>

@@ -2,6 +2,9 @@
 // reader's LineHandler. A long list is parsed on several threads, in batches of lines,
 // while the reading thread reads on and applies the parsed batches in list order; so what
 // is offered, and when, is the same as on one thread.
+// Checked against a run on one thread by line_pipeline_test.cc, also under ThreadSanitizer
+// (the tsan preset), and by fuzz/list_fuzz_run.cc (every list reader fuzz target);
+// measured by bench/targets_bench.sh, whose runs with VANTROPE_THREADS set parse on threads.
 #ifndef VANTROPE_LISTS_LINE_PIPELINE_H_
 #define VANTROPE_LISTS_LINE_PIPELINE_H_
 

@@ -1,5 +1,3 @@
-// Checked against the reference order of src/testing/node_order (node_registry_test,
-// fuzz/registry_fuzz); measured by bench/node_registry_bench and bench/ratio_bench.py.
 #include "registry/node_registry.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 // the exclusion test and the run counters (RunTotals). Nodes are walked in order of
 // domain, then address (each part compared as a number); the first offer of a node wins.
 // The registry owns every entry and its texts, and its own copy of the exclusion patterns.
+// Checked against a plain model in the reference order of src/testing/node_order by
+// node_registry_test.cc and fuzz/registry_fuzz.cc; measured by bench/node_registry_bench.cc
+// and, in whole runs, bench/nodelist_bench.sh.
 #ifndef VANTROPE_REGISTRY_NODE_REGISTRY_H_
 #define VANTROPE_REGISTRY_NODE_REGISTRY_H_
 

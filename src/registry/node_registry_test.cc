@@ -209,7 +209,8 @@ TEST(RunTotalsTest, CountersWrapAroundLikeUnsigned32BitValues) {
   EXPECT_EQ(totals.DuplicateNodes(-1), 1);
 }
 
-// FindNode written out literally over a plain vector with the reference order.
+// The registry's contract in its plainest form: a binary search over the entries kept in
+// the reference order (CompareNodes), a node already held not taken again.
 class ModelRegistry {
  public:
   void Offer(const std::string& address, const std::string& domain, const std::string& host) {

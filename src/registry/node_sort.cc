@@ -1,4 +1,3 @@
-// Checked against std::sort by node_sort_test; measured by bench/node_registry_bench.
 #include "registry/node_sort.h"
 
 #include <array>

@@ -1,6 +1,8 @@
 // NodeRecord and SortByKey: the registry's record of one held node (its key and the
 // reference of its host text, 12 bytes) and the sort that puts a domain's records in key
-// order once all offers are in.
+// order once the offers are in (or once the records reach the registry's most entries).
+// Checked against std::stable_sort by node_sort_test.cc; measured by
+// bench/node_registry_bench.cc.
 #ifndef VANTROPE_REGISTRY_NODE_SORT_H_
 #define VANTROPE_REGISTRY_NODE_SORT_H_
 

@@ -1,8 +1,10 @@
 // OwnedText and TextArena: the compact, immutable copies of Str255 values that the node
-// registry keeps. Each text takes exactly its length + 1
-// bytes (a length byte, then the bytes) inside large blocks of its arena, so that millions
-// of short texts cost no allocation of their own. The arena owns the bytes; an OwnedText
-// is a small handle valid as long as its arena.
+// registry keeps. Each text takes exactly its length + 1 bytes (a length byte, then the
+// bytes) inside large blocks of its arena, so that millions of short texts cost no
+// allocation of their own. The arena owns the bytes; an OwnedText is a small handle valid
+// as long as its arena.
+// Checked by owned_text_test.cc, and through the registry by node_registry_test.cc and
+// fuzz/registry_fuzz.cc; measured by bench/node_registry_bench.cc.
 #ifndef VANTROPE_REGISTRY_OWNED_TEXT_H_
 #define VANTROPE_REGISTRY_OWNED_TEXT_H_
 
