@@ -41,7 +41,6 @@ set(vantrope_library_sources
   lists/list_frame.cc
   lists/list_line.cc
   lists/list_readers.cc
-  lists/member_offer.cc
   lists/nodediff_candidates.cc
   lists/nodediff_chain.cc
   lists/nodediff_source.cc

@@ -5,6 +5,7 @@
 #ifndef VANTROPE_LISTS_MEMBER_OFFER_H_
 #define VANTROPE_LISTS_MEMBER_OFFER_H_
 
+#include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
@@ -23,12 +24,23 @@ class MemberOffer {
   // For Parse, on any thread: true with the line's hosts, false when the line is left out
   // (hosts untouched). line_cut: the line was cut at 255 bytes, so that its last flag may
   // be cut too and gives no further host.
-  bool TakeHosts(const ListLine& line, bool line_cut, LineHosts* hosts) const;
+  // Defined here, so that it is part of each reader's Parse: it runs for every line taken.
+  bool TakeHosts(const ListLine& line, bool line_cut, LineHosts* hosts) const {
+    if (!extractor_.Extract(line, &hosts->host)) return false;
+    hosts->further = FurtherHosts(line.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
+    return true;
+  }
   // For Apply: offers the node at address with the hosts TakeHosts gave. Always true, what
   // Apply returns for a line it offered.
-  bool Offer(const NodeAddress& address, const LineHosts& hosts);
+  bool Offer(const NodeAddress& address, const LineHosts& hosts) {
+    registry_.OfferNode(address, domain_, hosts.host, hosts.further);
+    return true;
+  }
 
  private:
+  // The flags run from the seventh comma to the end of a list line.
+  static constexpr int kFlagsField = 7;
+
   const HostExtractor extractor_;
   const Str255& domain_;
   NodeRegistry& registry_;
