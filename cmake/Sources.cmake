@@ -18,10 +18,12 @@ set(vantrope_library_sources
   platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
+  io/console.cc
   io/console_message.cc
   io/crc16.cc
   io/file_source.cc
   io/line_file.cc
+  io/line_writer.cc
   io/read_ahead_source.cc
   io/whole_line_reader.cc
   archive/archive_signature.cc
@@ -79,8 +81,10 @@ set(vantrope_unit_test_sources
   platform/replacement_choice_test.cc
   platform/temporary_name_test.cc
   io/console_message_test.cc
+  io/console_test.cc
   io/crc16_test.cc
   io/line_file_test.cc
+  io/line_writer_test.cc
   io/read_ahead_source_test.cc
   archive/archive_signature_test.cc
   archive/zip_archive_test.cc

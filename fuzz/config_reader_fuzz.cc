@@ -15,7 +15,7 @@
 #include "config/config_reader.h"
 #include "config/configuration.h"
 #include "fuzz_support.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "platform/platform.h"
 #include "text/str255.h"
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = folder + "vantrope.cfg";
   vantrope::fuzz::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
 
-  vantrope::LineFile console;
+  vantrope::Console console;
   Require(console.CreateForWriting(vantrope::Str255::FromView(folder + "console")),
           "the console file can be created");
   vantrope::Configuration configuration;

@@ -7,6 +7,7 @@
 
 #include "config/configuration.h"
 #include "fuzz_support.h"
+#include "io/console.h"
 #include "io/line_file.h"
 #include "lists/host_extractor.h"
 #include "lists/list_line.h"
@@ -209,7 +210,7 @@ std::pair<std::string, std::string> ThreadedRun(ListKindUnderTest kind, RunSetti
   Settings settings = run.settings;
   settings.NODEFILE = Str255::FromView(folder + "threaded_nodes");
   NodeRegistry registry(excludes);
-  LineFile console;
+  Console console;
   Require(console.CreateForWriting(Str255::FromView(folder + "threaded_console")),
           "the console file can be created");
   ListContext context{settings, registry, console};
@@ -257,7 +258,7 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   ExcludeList excludes;
   if (run.exclude != nullptr) excludes.push_back(run.exclude);
   NodeRegistry registry(excludes);
-  LineFile console;
+  Console console;
   Require(console.CreateForWriting(Str255::FromView(folder + "console")),
           "the console file can be created");
   ListContext context{settings, registry, console};

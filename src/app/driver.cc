@@ -4,7 +4,7 @@
 #include "app/runtime_error.h"
 #include "app/version.h"
 #include "config/config_reader.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "lists/list_readers.h"
 #include "nodefile/change_report.h"
 #include "nodefile/format_check.h"
@@ -18,7 +18,7 @@
 namespace vantrope {
 namespace {
 
-void PrintLine(LineFile& console, const Str255& text) {
+void PrintLine(Console& console, const Str255& text) {
   console.WriteText(text);
   console.EndLine();
 }
@@ -28,7 +28,7 @@ bool IsHelpRequest(const Str255& parameter) {
          parameter == Str255("-h");
 }
 
-void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
+void PrintTotal(Console& console, const char* label, std::int32_t number) {
   console.WriteText(Str255(label));
   console.WriteNumber(number);
   console.EndLine();
@@ -36,7 +36,7 @@ void PrintTotal(LineFile& console, const char* label, std::int32_t number) {
 
 // Every source in configuration order, each to its reader, then the four totals. False
 // when the configuration names lists and not one of them could be read.
-bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, LineFile& console) {
+bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, Console& console) {
   ListContext context{configuration.settings, registry, console};
   bool any_list_read = false;
   context.parsing.threads = platform::CurrentPlatform().ParsingThreads();
@@ -64,9 +64,9 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   // First of all: memory can run out at the very first allocation.
   InstallRuntimeErrorHandlers();
   platform::CurrentPlatform().PrepareStandardOutput();
-  LineFile console;
+  Console console;
   console.AttachStandardOutput();
-  SetRuntimeErrorConsole(&console);
+  const ScopedRuntimeErrorConsole fatal_reports(console);
 
   PrintLine(console, kBannerLine);
   console.EndLine();
@@ -78,7 +78,6 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
       if (i + 1 < parameters.size()) config_file_name = Str255::FromView(parameters[++i]);
     } else if (parameter == Str255("--version")) {
       // The banner is the answer: nothing is read or written.
-      SetRuntimeErrorConsole(nullptr);
       return static_cast<int>(ExitStatus::kSuccess);
     } else if (IsHelpRequest(parameter)) {
       // Written in pieces, so that a long path is not cut by the line's own limit.
@@ -86,7 +85,6 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
       console.WriteText(platform::CurrentPlatform().ExecutablePath(argv0));
       console.WriteText(" [-c config]");
       console.EndLine();
-      SetRuntimeErrorConsole(nullptr);  // the console goes with this scope
       return static_cast<int>(ExitStatus::kHelpRequested);
     } else {
       console.WriteText("? unknown command line parameter: ");
@@ -116,7 +114,6 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
       status = ExitStatus::kNodeFileNotWritten;
     }
   }
-  SetRuntimeErrorConsole(nullptr);
   return static_cast<int>(status);
 }
 

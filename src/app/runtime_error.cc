@@ -5,26 +5,24 @@
 #include <new>
 
 #include "app/exit_status.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "platform/platform.h"
 
 namespace vantrope {
 namespace {
 
-LineFile* runtime_error_console = nullptr;
+Console* runtime_error_console = nullptr;
 
 [[noreturn]] void Fail(const char* message) {
   // A node file being replaced keeps its old contents.
   platform::CurrentPlatform().AbandonReplacement();
-  // A fatal error met while this one is reported (the console's file buffer could not be
-  // had, say) is reported straight to standard output instead.
+  // A fatal error met while this one is reported is reported straight to standard output
+  // instead.
   static std::atomic<bool> reporting{false};
   if (runtime_error_console != nullptr && !reporting.exchange(true)) {
     if (!runtime_error_console->AtLineStart()) runtime_error_console->EndLine();
     runtime_error_console->WriteText(Str255(message));
     runtime_error_console->EndLine();
-    // Closing writes out what a file console still holds; a standard stream stays open.
-    runtime_error_console->Close();
   } else {
     // Straight to standard output: nothing here takes heap memory, which is what may
     // have run out.
@@ -39,8 +37,12 @@ LineFile* runtime_error_console = nullptr;
 
 }  // namespace
 
-void SetRuntimeErrorConsole(LineFile* console) {
-  runtime_error_console = console;
+ScopedRuntimeErrorConsole::ScopedRuntimeErrorConsole(Console& console) {
+  runtime_error_console = &console;
+}
+
+ScopedRuntimeErrorConsole::~ScopedRuntimeErrorConsole() {
+  runtime_error_console = nullptr;
 }
 
 void InstallRuntimeErrorHandlers() {

@@ -11,10 +11,18 @@
 
 namespace vantrope {
 
-class LineFile;
+class Console;
 
-// The console the reports go to; without one they go straight to standard output.
-void SetRuntimeErrorConsole(LineFile* console);
+// Makes console the one the reports go to for as long as the guard lives; without one
+// they go straight to standard output. Guards do not nest: the console goes with the
+// scope that owns it.
+class ScopedRuntimeErrorConsole {
+ public:
+  explicit ScopedRuntimeErrorConsole(Console& console);
+  ~ScopedRuntimeErrorConsole();
+  ScopedRuntimeErrorConsole(const ScopedRuntimeErrorConsole&) = delete;
+  ScopedRuntimeErrorConsole& operator=(const ScopedRuntimeErrorConsole&) = delete;
+};
 
 // Makes fatal errors, and failed allocations of operator new, end the run this way:
 // "! out of memory" or "! too many nodes", exit status 4.

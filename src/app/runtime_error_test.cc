@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/exit_status.h"
-#include "io/line_file.h"
+#include "io/console.h"
+#include "io/line_writer.h"
 #include "testing/text_testing.h"
 
 namespace vantrope {
@@ -28,11 +29,11 @@ std::string ConsoleAfter(const char* before, bool ended, Failure failure) {
   std::remove(path.c_str());
   EXPECT_EXIT(
       {
-        LineFile console;
+        Console console;
         console.CreateForWriting(Str255::FromView(path));
         console.WriteText(before);
         if (ended) console.EndLine();
-        SetRuntimeErrorConsole(&console);
+        const ScopedRuntimeErrorConsole fatal_reports(console);
         InstallRuntimeErrorHandlers();
         failure();
       },
@@ -61,7 +62,7 @@ TEST(RuntimeErrorDeathTest, AFileBeingReplacedKeepsItsOldContents) {
   std::ofstream(name, std::ios::binary) << "old\r\n";
   EXPECT_EQ(ConsoleAfter("* written", true,
                          [&] {
-                           LineFile node_file;
+                           LineWriter node_file;
                            node_file.CreateReplacing(Str255::FromView(name));
                            node_file.WriteText("new");
                            node_file.EndLine();
@@ -79,7 +80,6 @@ TEST(RuntimeErrorDeathTest, AFileBeingReplacedKeepsItsOldContents) {
 TEST(RuntimeErrorDeathTest, WithoutAConsoleTheReportStillEndsTheRun) {
   EXPECT_EXIT(
       {
-        SetRuntimeErrorConsole(nullptr);
         InstallRuntimeErrorHandlers();
         FailOutOfMemory();
       },

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "io/console_message.h"
+#include "io/line_file.h"
 #include "platform/platform.h"
 #include "text/address_number.h"
 #include "text/text_utils.h"
@@ -84,7 +85,7 @@ bool ParseBoundedNumber(const Str255& text, int highest, int* number) {
 }
 
 void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
-              Configuration& configuration, LineFile& console) {
+              Configuration& configuration, Console& console) {
   Settings& settings = configuration.settings;
   switch (keyword) {
     case Keyword::kNodelist: {
@@ -190,7 +191,7 @@ Str255 TakeWord(Str255& line) {
   return word;
 }
 
-bool ReadConfiguration(const Str255& file_name, Configuration& configuration, LineFile& console) {
+bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Console& console) {
   LineFile file;
   if (!file.OpenForReading(file_name)) {
     WriteQuotedLine(console, "! cannot open configuration file: ", file_name,

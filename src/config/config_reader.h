@@ -4,7 +4,7 @@
 #define VANTROPE_CONFIG_CONFIG_READER_H_
 
 #include "config/configuration.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -13,7 +13,7 @@ namespace vantrope {
 // to what is there (a fresh run starts from Configuration{}). False when the file cannot be opened
 // ("! cannot open configuration file: ") or a read fails part-way ("! cannot read configuration
 // file: "); the message has then been printed.
-bool ReadConfiguration(const Str255& file_name, Configuration& configuration, LineFile& console);
+bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Console& console);
 
 // The first word of line (blanks at its start skipped; the word ends before the first
 // blank); the word and that one blank are removed from line.

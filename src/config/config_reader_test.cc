@@ -93,7 +93,7 @@ class ConfigReaderTest : public ::testing::Test {
     return ReadNamed(folder_.Write("vantrope.cfg", bytes));
   }
   bool ReadNamed(const std::string& name) {
-    LineFile console;
+    Console console;
     const std::string console_path = folder_.Path("console.txt");
     EXPECT_TRUE(console.CreateForWriting(Str255::FromView(console_path)));
     const bool result = ReadConfiguration(Str255::FromView(name), configuration_, console);

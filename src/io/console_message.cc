@@ -2,13 +2,13 @@
 
 namespace vantrope {
 
-void WriteQuoted(LineFile& console, const Str255& text) {
+void WriteQuoted(Console& console, const Str255& text) {
   console.WriteByte('"');
   console.WriteText(text);
   console.WriteByte('"');
 }
 
-void WriteQuotedLine(LineFile& console, const Str255& before, const Str255& text,
+void WriteQuotedLine(Console& console, const Str255& before, const Str255& text,
                      MessageLength length, const Str255& after) {
   if (length == MessageLength::kCutAt255) {
     console.WriteText(before + Str255("\"") + text + Str255("\"") + after);

@@ -7,7 +7,7 @@
 #ifndef VANTROPE_IO_CONSOLE_MESSAGE_H_
 #define VANTROPE_IO_CONSOLE_MESSAGE_H_
 
-#include "io/line_file.h"
+#include "io/console.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -18,10 +18,10 @@ enum class MessageLength {
 };
 
 // text between double quotation marks, within a line the caller goes on with.
-void WriteQuoted(LineFile& console, const Str255& text);
+void WriteQuoted(Console& console, const Str255& text);
 
 // One whole line: before, text between double quotation marks, after, and the line break.
-void WriteQuotedLine(LineFile& console, const Str255& before, const Str255& text,
+void WriteQuotedLine(Console& console, const Str255& before, const Str255& text,
                      MessageLength length, const Str255& after = Str255());
 
 }  // namespace vantrope

@@ -18,7 +18,7 @@ std::string Written(const std::string& before, const std::string& text, MessageL
                     const std::string& after) {
   platform::FakePlatform fake;
   platform::ScopedPlatformOverride use_fake(fake);
-  LineFile console;
+  Console console;
   console.AttachStandardOutput();
   WriteQuotedLine(console, Str255::FromView(before), Str255::FromView(text), length,
                   Str255::FromView(after));

@@ -200,145 +200,15 @@ std::string_view LineFile::ReadLineView() {
   return line_.View();
 }
 
-bool LineFile::CreateForWriting(const Str255& name) {
-  Close();
-  write_failed_ = false;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
-  if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
-  mode_ = Mode::kWriting;
-  at_line_start_ = true;
-  return true;
-}
-
-bool LineFile::CreateReplacing(const Str255& name) {
-  Close();
-  write_failed_ = false;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
-  switch (platform::CurrentPlatform().BeginReplacement(name, &handle_)) {
-    case platform::Replacement::kTemporaryFile:
-      replacing_ = true;
-      break;
-    case platform::Replacement::kInPlace:
-      if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
-      break;
-    case platform::Replacement::kStandardOutput:
-      break;
-    case platform::Replacement::kRefused:
-      return false;
-  }
-  mode_ = Mode::kWriting;
-  at_line_start_ = true;
-  return true;
-}
-
-void LineFile::AttachStandardOutput() {
-  Close();
-  write_failed_ = false;
-  platform::CurrentPlatform().CreateForWriting(Str255(), &handle_);
-  mode_ = Mode::kWriting;
-  at_line_start_ = true;
-}
-
-void LineFile::Flush() {
-  if (end_ > 0 && !write_failed_ &&
-      !platform::CurrentPlatform().WriteBytes(handle_, buffer_.get(), end_)) {
-    write_failed_ = true;
-  }
-  end_ = 0;
-}
-
-void LineFile::WriteBytes(const void* bytes, long count) {
-  if (mode_ != Mode::kWriting || count <= 0) return;
-  at_line_start_ = false;
-  // Standard output is passed on at every write anyway; nothing stands in its buffer here.
-  if (handle_.is_standard) {
-    if (!write_failed_ && !platform::CurrentPlatform().WriteBytes(handle_, bytes, count))
-      write_failed_ = true;
-    return;
-  }
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
-  const unsigned char* next = static_cast<const unsigned char*>(bytes);
-  while (count > 0 && !write_failed_) {
-    long room = kBufferSize - end_;
-    if (room == 0) {
-      Flush();
-      room = kBufferSize;
-    }
-    const long taken = count < room ? count : room;
-    std::memcpy(buffer_.get() + end_, next, static_cast<std::size_t>(taken));
-    end_ += taken;
-    next += taken;
-    count -= taken;
-  }
-}
-
-void LineFile::WriteText(const Str255& text) {
-  WriteBytes(text.Bytes(), text.Length());
-}
-
-void LineFile::WriteNumber(std::int32_t number) {
-  char digits[12];
-  int position = sizeof digits;
-  // Work on the magnitude as unsigned, so that -2147483648 needs no special case.
-  std::uint32_t magnitude =
-      number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
-  do {
-    digits[--position] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (number < 0) digits[--position] = '-';
-  WriteBytes(digits + position, static_cast<long>(sizeof digits) - position);
-}
-
-void LineFile::WriteByte(unsigned char byte) {
-  WriteBytes(&byte, 1);
-}
-
-void LineFile::EndLine() {
-  WriteBytes(kLineBreak, 2);
-  at_line_start_ = true;
-}
-
-unsigned char* LineFile::LineRoom(long length) {
-  if (mode_ != Mode::kWriting || write_failed_ || length < 0 || length > Str255::kCapacity) {
-    return nullptr;
-  }
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
-  if (kBufferSize - end_ < length + 2) Flush();
-  if (write_failed_) return nullptr;
-  return buffer_.get() + end_;
-}
-
-void LineFile::EndLineInRoom(long length) {
-  unsigned char* const line_end = buffer_.get() + end_ + length;
-  line_end[0] = kCarriageReturn;
-  line_end[1] = kLineFeed;
-  end_ += length + 2;
-  at_line_start_ = true;
-  if (handle_.is_standard) Flush();
-}
-
 bool LineFile::Close() {
   if (mode_ == Mode::kReading && taking_line_crc_) TakeLineCrcUpTo(start_);
   bool ok = true;
-  if (mode_ == Mode::kWriting) {
-    Flush();
-    ok = !write_failed_;
-  }
   if (source_) {
     if (!source_->Close()) ok = false;
     source_.reset();
   }
-  if (replacing_) {
-    if (ok) {
-      ok = platform::CurrentPlatform().CommitReplacement(handle_);
-    } else {
-      platform::CurrentPlatform().AbandonReplacement();
-    }
-    replacing_ = false;
-    handle_ = platform::FileHandle();
-  } else if (handle_.IsOpen()) {
-    if (!platform::CurrentPlatform().CloseFile(handle_) && mode_ == Mode::kWriting) ok = false;
+  if (handle_.IsOpen()) {
+    platform::CurrentPlatform().CloseFile(handle_);
     handle_ = platform::FileHandle();
   }
   mode_ = Mode::kClosed;

@@ -1,10 +1,8 @@
-// LineFile: a file or standard stream read or written one line at a time through a
+// LineFile: a file, standard input or byte source read one line at a time through a
 // buffer of 64 KiB. The one line rule: a line ends at LF, CR LF or a lone CR; a line
 // longer than 255 bytes is cut and the rest skipped with its line break; the byte 26
-// (SUB) ends the input wherever it stands. Lines are written with CR LF; everything
-// written to standard output is passed on at the end of every write. An empty name is
-// standard input (reading) or standard output (writing). Failures after a successful open
-// are remembered, so that the caller can report them. A reader may have the lines' CRC
+// (SUB) ends the input wherever it stands. An empty name is standard input. A read
+// failure is remembered, so that the caller can report it. A reader may have the lines' CRC
 // taken as they are read (lists carry one in their first line).
 // Line splitting and the line CRC are checked against the line rule's cases, fed in
 // pieces from one byte to a whole buffer, by line_file_test.cc, and against a
@@ -63,44 +61,13 @@ class LineFile {
   // bytes available (fewer at the end of the input).
   long Peek(unsigned char* bytes, long count);
 
-  // Writing. Where the file is made, the write buffer is already there: nothing is
-  // allocated after a file has been created.
-  bool CreateForWriting(const Str255& name);
-  // Writes a file that is to be replaced whole (platform::BeginReplacement): Close then
-  // puts the new file in place of the old one, or, when anything written did not reach
-  // it, removes it and leaves the old one as it was. Standard output, devices, FIFOs and
-  // files a rename would change for a reader are written in place; the file standard
-  // output writes to is written through standard output. False, with nothing created, when the file
-  // may not be written.
-  bool CreateReplacing(const Str255& name);
-  // Writes to standard output: the console of the run. Its bytes go straight to the
-  // handle, without a buffer, so that a report can be written when memory is gone.
-  void AttachStandardOutput();
-  void WriteText(const Str255& text);
-  void WriteBytes(const void* bytes, long count);
-  void WriteNumber(std::int32_t number);
-  void WriteByte(unsigned char byte);
-  void EndLine();
-  // For a writer that builds its lines in place: room for a line of up to length bytes
-  // (at most Str255::kCapacity) and its line break at the end of the write buffer, which
-  // is passed on first when it lacks that room; null when writes are dropped. The caller
-  // fills in the line and ends it with EndLineInRoom.
-  unsigned char* LineRoom(long length);
-  // Writes the first length bytes of the room LineRoom gave as a line, with CR LF.
-  void EndLineInRoom(long length);
-  // True once a write failed; later writes are dropped.
-  bool WriteFailed() const { return write_failed_; }
-  // False while a line has been started but not ended (for messages that must stand on a
-  // line of their own).
-  bool AtLineStart() const { return at_line_start_; }
-
-  // Closes the file (a standard stream stays open). For a written file, false when
-  // anything written did not reach it, or closing (or the replacement) failed.
+  // Closes the input (standard input stays open); false when closing the source reports a
+  // failure (an archive member that does not end as its directory says).
   bool Close();
   bool IsOpen() const { return mode_ != Mode::kClosed; }
 
  private:
-  enum class Mode { kClosed, kReading, kWriting };
+  enum class Mode { kClosed, kReading };
 
   bool FillBuffer();  // false at the end of the input or after a failure
   // The line CRC runs over whole stretches of the buffer: the bytes read since crc_from_
@@ -109,21 +76,17 @@ class LineFile {
   void TakeLineCrcUpTo(long end);   // the bytes from crc_from_ to end go in
   void CountLoneLineFeed(long at);  // the LF at that place ends a line: CR LF goes in
   void CountLoneCarriageReturn();   // the CR just read ended a line by itself: LF goes in
-  void Flush();
 
   Mode mode_ = Mode::kClosed;
   platform::FileHandle handle_;
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<unsigned char[]> buffer_;
   Str255 line_;     // ReadLineView's line when it does not lie whole in the buffer
-  long start_ = 0;  // reading: next unread byte; writing: unused
-  long end_ = 0;    // reading: end of valid bytes; writing: bytes pending
+  long start_ = 0;  // next unread byte
+  long end_ = 0;    // end of valid bytes
   bool input_done_ = false;
   bool read_failed_ = false;
   bool last_line_cut_ = false;
-  bool write_failed_ = false;
-  bool at_line_start_ = true;
-  bool replacing_ = false;  // handle_ is the temporary file of a replacement
   bool taking_line_crc_ = false;
   std::uint16_t line_crc_ = 0;
   long crc_from_ = 0;  // while the line CRC is taken: the first buffered byte not in it

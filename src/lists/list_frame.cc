@@ -52,7 +52,7 @@ bool PrepareListInput(LineFile& list, const Str255& path) {
 
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               LineHandler& handler) {
-  LineFile& console = context.console;
+  Console& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
   Str255 path;
   const Resolution resolution = SourceResolver(file_name, nodelist_path, &path);

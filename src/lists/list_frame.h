@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "registry/node_address.h"
 #include "registry/node_registry.h"
 #include "text/str255.h"
@@ -31,7 +31,7 @@ struct ParsingPlan {
 struct ListContext {
   const Settings& settings;
   NodeRegistry& registry;
-  LineFile& console;
+  Console& console;
   // The NODEDIFF names of the list being read; none when null.
   const std::vector<Str255>* nodediffs = nullptr;
   ParsingPlan parsing = {};

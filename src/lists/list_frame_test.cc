@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "registry/node_registry.h"
 #include "testing/fake_platform.h"
 #include "testing/text_testing.h"
@@ -28,7 +28,7 @@ using zip_test::MemberLayout;
 using Lines = std::vector<std::string>;
 
 // Lines as the console writes them, each with CR LF.
-std::string Console(const Lines& lines) {
+std::string ConsoleText(const Lines& lines) {
   std::string text;
   for (const std::string& line : lines)
     text += line + "\r\n";
@@ -271,7 +271,7 @@ TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
     settings.NODELISTPATH = Str255::FromView(row.nodelist_path);
     ExcludeList excludes;
     NodeRegistry registry(excludes);
-    LineFile console;
+    Console console;
     console.AttachStandardOutput();
     ListContext context{settings, registry, console};
 
@@ -284,7 +284,7 @@ TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
     const bool progress_shown = !row.console.empty() && row.console[0].starts_with("* parsing");
     EXPECT_EQ(read, progress_shown);
 
-    EXPECT_EQ(Printable(fake.StandardOutput()), Printable(Console(row.console)));
+    EXPECT_EQ(Printable(fake.StandardOutput()), Printable(ConsoleText(row.console)));
     EXPECT_EQ(lines, row.lines);
     EXPECT_EQ(fake.OpenFileCount(), 0) << "the list is closed on every path";
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "registry/node_registry.h"
 #include "testing/fake_platform.h"
 #include "testing/text_testing.h"
@@ -86,7 +86,7 @@ Outcome Read(Kind kind, const Row& row) {
   const Settings settings = SettingsWith(row.switches);
   const ExcludeList excludes;
   NodeRegistry registry(excludes);
-  LineFile console;
+  Console console;
   console.AttachStandardOutput();
   ListContext context{settings, registry, console};
   const Str255 domain = Str255::FromView(row.domain);

@@ -61,7 +61,7 @@ struct Candidate {
 
 std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
                                            const Str255& nodelist_path, const Str255& list_path,
-                                           LineFile& console) {
+                                           Console& console) {
   if (names.empty() || !platform::CurrentPlatform().IsRegularFile(list_path)) return nullptr;
   std::vector<Candidate> candidates;
   for (const NodediffCandidate& found : FindNodediffCandidates(names, nodelist_path, list_path)) {

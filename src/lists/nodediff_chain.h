@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "io/byte_source.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -27,7 +27,7 @@ namespace vantrope {
 // to their end are passed over without a word.
 std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
                                            const Str255& nodelist_path, const Str255& list_path,
-                                           LineFile& console);
+                                           Console& console);
 
 }  // namespace vantrope
 

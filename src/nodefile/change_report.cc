@@ -48,7 +48,7 @@ class RegistryLines : public NewLines {
   const NodeRegistry& registry_;
 };
 
-void PrintCount(LineFile& console, const char* label, std::uint64_t count) {
+void PrintCount(Console& console, const char* label, std::uint64_t count) {
   console.WriteText(label);
   const std::string number = std::to_string(count);
   console.WriteBytes(number.data(), static_cast<long>(number.size()));
@@ -56,7 +56,7 @@ void PrintCount(LineFile& console, const char* label, std::uint64_t count) {
 }
 
 // The lines shown after mark and a blank, then "... N more" for those not shown.
-void PrintLines(LineFile& console, const char* mark, const std::vector<std::string>& lines,
+void PrintLines(Console& console, const char* mark, const std::vector<std::string>& lines,
                 std::uint64_t total) {
   for (const std::string& line : lines) {
     console.WriteText(mark);
@@ -75,8 +75,7 @@ void PrintLines(LineFile& console, const char* mark, const std::vector<std::stri
 
 }  // namespace
 
-void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry,
-                         LineFile& console) {
+void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry, Console& console) {
   if (!settings.SHOWCHANGES || settings.NODEFILE.Empty()) return;
   std::string old_text;
   switch (platform::CurrentPlatform().ClassifyPath(settings.NODEFILE)) {

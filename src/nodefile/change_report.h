@@ -5,7 +5,7 @@
 #define VANTROPE_NODEFILE_CHANGE_REPORT_H_
 
 #include "config/configuration.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "registry/node_registry.h"
 
 namespace vantrope {
@@ -17,7 +17,7 @@ namespace vantrope {
 // the file as it is now; one that cannot be read to its end counts as empty. Standard
 // output, the file it writes to, folders, devices and FIFOs get no report. Writes nothing
 // but the report.
-void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry, LineFile& console);
+void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry, Console& console);
 
 }  // namespace vantrope
 

@@ -53,7 +53,7 @@ std::vector<std::string_view> PlaceholderTexts(std::string_view format) {
 
 }  // namespace
 
-void WarnAboutFormat(const Str255& format, LineFile& console) {
+void WarnAboutFormat(const Str255& format, Console& console) {
   if (Find("%ADDRESS%", UpcaseText(format)) == 0) {
     console.WriteText("? FORMAT holds no %address%: every line of the node file is the same");
     console.EndLine();

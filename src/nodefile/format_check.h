@@ -5,7 +5,7 @@
 #ifndef VANTROPE_NODEFILE_FORMAT_CHECK_H_
 #define VANTROPE_NODEFILE_FORMAT_CHECK_H_
 
-#include "io/line_file.h"
+#include "io/console.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -14,7 +14,7 @@ namespace vantrope {
 // format lacks "%address%" (any letter case), then "? unknown placeholder in FORMAT: "
 // with the quoted text for every other "%letters%" in it that is no known placeholder,
 // left to right, each distinct text once.
-void WarnAboutFormat(const Str255& format, LineFile& console);
+void WarnAboutFormat(const Str255& format, Console& console);
 
 }  // namespace vantrope
 

@@ -18,7 +18,7 @@ using testing::TempFolder;
 std::string WarningsFor(const std::string& format) {
   const TempFolder folder;
   const std::string console_path = folder.Path("console.txt");
-  LineFile console;
+  Console console;
   EXPECT_TRUE(console.CreateForWriting(Str255::FromView(console_path)));
   WarnAboutFormat(Str255::FromView(format), console);
   EXPECT_TRUE(console.Close());

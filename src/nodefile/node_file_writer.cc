@@ -1,15 +1,16 @@
 #include "nodefile/node_file_writer.h"
 
 #include "io/console_message.h"
+#include "io/line_writer.h"
 #include "nodefile/node_line_template.h"
 
 namespace vantrope {
 
-bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, LineFile& console) {
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console) {
   // Everything the lines need is made before the file is: a run that runs out of memory
   // ends before anything is created.
   const NodeLineTemplate line_template(settings.FORMAT);
-  LineFile node_file;
+  LineWriter node_file;
   bool ok = node_file.CreateReplacing(settings.NODEFILE);
   if (ok) {
     // Each line is built straight in the file's buffer.

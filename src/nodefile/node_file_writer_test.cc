@@ -80,14 +80,14 @@ class NodeFileWriterTest : public ::testing::Test {
     settings_.NODEFILE = Str255::FromView(node_file);
     return NodeFileWriter(settings_, registry_, console_);
   }
-  std::string Console() {
+  std::string ConsoleText() {
     console_.Close();
     return ReadWholeFile(console_path_);
   }
 
   std::filesystem::path folder_;
   std::filesystem::path console_path_;
-  LineFile console_;
+  Console console_;
   Settings settings_;
   ExcludeList excludes_;
   NodeRegistry registry_{excludes_};
@@ -103,7 +103,7 @@ TEST_F(NodeFileWriterTest, OneLinePerEntryInRegistryOrder) {
             "1:1/1 fidonet h1\r\n"
             "2:250/100 fidonet 10.1.1.1\r\n"
             "2:250/100.1 fidonet [::1]:24555\r\n");
-  EXPECT_EQ(Console(), "");
+  EXPECT_EQ(ConsoleText(), "");
 }
 
 TEST_F(NodeFileWriterTest, EmptyRegistryEmptiesTheFile) {
@@ -138,7 +138,7 @@ TEST_F(NodeFileWriterTest, NodeFileThatCannotBeCreated) {
       {long_name.substr(0, 255), ("! cannot write to \"" + long_name).substr(0, 255) + "\r\n"},
   };
   for (const auto& row : rows) {
-    LineFile console;
+    Console console;
     const std::filesystem::path console_path = folder_ / "failure.txt";
     ASSERT_TRUE(console.CreateForWriting(Str255::FromView(console_path.string())));
     settings_.NODEFILE = Str255::FromView(row.name);
@@ -152,7 +152,7 @@ TEST_F(NodeFileWriterTest, WriteFailureAfterCreationIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   Offer("1:1/1", "d", "h");
   EXPECT_FALSE(Write("/dev/full"));
-  EXPECT_EQ(Console(), "! cannot write to \"/dev/full\"\r\n");
+  EXPECT_EQ(ConsoleText(), "! cannot write to \"/dev/full\"\r\n");
 }
 
 TEST_F(NodeFileWriterTest, EmptyNodeFileNameWritesToStandardOutput) {
@@ -167,7 +167,7 @@ TEST_F(NodeFileWriterTest, EmptyNodeFileNameWritesToStandardOutput) {
   const std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(written);
   EXPECT_EQ(printed, "1:1/1 d h\r\n1:1/2 d h\r\n");
-  EXPECT_EQ(Console(), "");
+  EXPECT_EQ(ConsoleText(), "");
 }
 
 }  // namespace

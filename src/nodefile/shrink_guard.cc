@@ -32,7 +32,7 @@ bool ShrinksTooMuch(std::int64_t new_lines, std::uint64_t old_lines, int percent
   return new_weight < old_lines * kept_share;
 }
 
-bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, LineFile& console) {
+bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& console) {
   if (!settings.MAXSHRINK || settings.NODEFILE.Empty()) return false;
   // Anything but a regular file (a device, a FIFO) is written in place as usual; a FIFO
   // is never opened here, since that would wait for a writer.

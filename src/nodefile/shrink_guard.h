@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "config/configuration.h"
-#include "io/line_file.h"
+#include "io/console.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -23,7 +23,7 @@ bool ShrinksTooMuch(std::int64_t new_lines, std::uint64_t old_lines, int percent
 // " lines would replace " + the old line count, when MAXSHRINK is set and NODEFILE names
 // an existing regular file (or a symbolic link to one) that the new lines would shrink
 // too much. Creates and changes nothing.
-bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, LineFile& console);
+bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& console);
 
 }  // namespace vantrope
 

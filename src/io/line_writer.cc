@@ -1,0 +1,127 @@
+#include "io/line_writer.h"
+
+#include <cstring>
+
+#include "io/line_break_search.h"
+
+namespace vantrope {
+namespace {
+
+constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
+
+}  // namespace
+
+LineWriter::LineWriter() = default;
+
+LineWriter::~LineWriter() {
+  Close();
+}
+
+bool LineWriter::CreateForWriting(const Str255& name) {
+  Close();
+  write_failed_ = false;
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
+  open_ = true;
+  at_line_start_ = true;
+  return true;
+}
+
+bool LineWriter::CreateReplacing(const Str255& name) {
+  Close();
+  write_failed_ = false;
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  switch (platform::CurrentPlatform().BeginReplacement(name, &handle_)) {
+    case platform::Replacement::kTemporaryFile:
+      replacing_ = true;
+      break;
+    case platform::Replacement::kInPlace:
+      if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
+      break;
+    case platform::Replacement::kStandardOutput:
+      break;
+    case platform::Replacement::kRefused:
+      return false;
+  }
+  open_ = true;
+  at_line_start_ = true;
+  return true;
+}
+
+void LineWriter::Flush() {
+  if (pending_ > 0 && !write_failed_ &&
+      !platform::CurrentPlatform().WriteBytes(handle_, buffer_.get(), pending_)) {
+    write_failed_ = true;
+  }
+  pending_ = 0;
+}
+
+void LineWriter::WriteBytes(const void* bytes, long count) {
+  if (!open_ || count <= 0) return;
+  at_line_start_ = false;
+  // Standard output is passed on at every write anyway; nothing stands in its buffer here.
+  if (handle_.is_standard) {
+    if (!write_failed_ && !platform::CurrentPlatform().WriteBytes(handle_, bytes, count))
+      write_failed_ = true;
+    return;
+  }
+  const unsigned char* next = static_cast<const unsigned char*>(bytes);
+  while (count > 0 && !write_failed_) {
+    long room = kBufferSize - pending_;
+    if (room == 0) {
+      Flush();
+      room = kBufferSize;
+    }
+    const long taken = count < room ? count : room;
+    std::memcpy(buffer_.get() + pending_, next, static_cast<std::size_t>(taken));
+    pending_ += taken;
+    next += taken;
+    count -= taken;
+  }
+}
+
+void LineWriter::WriteText(const Str255& text) {
+  WriteBytes(text.Bytes(), text.Length());
+}
+
+void LineWriter::EndLine() {
+  WriteBytes(kLineBreak, 2);
+  at_line_start_ = true;
+}
+
+unsigned char* LineWriter::LineRoom(long length) {
+  if (!open_ || write_failed_ || length < 0 || length > Str255::kCapacity) return nullptr;
+  if (kBufferSize - pending_ < length + 2) Flush();
+  if (write_failed_) return nullptr;
+  return buffer_.get() + pending_;
+}
+
+void LineWriter::EndLineInRoom(long length) {
+  unsigned char* const line_end = buffer_.get() + pending_ + length;
+  line_end[0] = kCarriageReturn;
+  line_end[1] = kLineFeed;
+  pending_ += length + 2;
+  at_line_start_ = true;
+  if (handle_.is_standard) Flush();
+}
+
+bool LineWriter::Close() {
+  if (!open_) return true;
+  Flush();
+  bool ok = !write_failed_;
+  if (replacing_) {
+    if (ok) {
+      ok = platform::CurrentPlatform().CommitReplacement(handle_);
+    } else {
+      platform::CurrentPlatform().AbandonReplacement();
+    }
+    replacing_ = false;
+  } else if (!platform::CurrentPlatform().CloseFile(handle_)) {
+    ok = false;
+  }
+  handle_ = platform::FileHandle();
+  open_ = false;
+  return ok;
+}
+
+}  // namespace vantrope
