@@ -87,6 +87,7 @@ set(vantrope_unit_test_sources
   io/line_writer_test.cc
   io/read_ahead_source_test.cc
   archive/archive_signature_test.cc
+  archive/list_file_source_test.cc
   archive/zip_archive_test.cc
   archive/zip_member_source_test.cc
   config/config_reader_test.cc

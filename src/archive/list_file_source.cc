@@ -1,6 +1,7 @@
 #include "archive/list_file_source.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "archive/archive_signature.h"
 #include "archive/random_access_input.h"
@@ -11,6 +12,78 @@
 #include "platform/platform.h"
 
 namespace vantrope {
+
+namespace {
+
+// A list read from its start after its first bytes were read to classify it: those bytes
+// first, then the rest of the file. Closing a file that was only read loses nothing, so
+// its result is no failure of the list.
+class ListTextSource final : public ByteSource {
+ public:
+  ListTextSource(platform::FileHandle handle, const unsigned char* start, long count,
+                 std::int64_t start_end)
+      : handle_(handle), count_(count), start_end_(start_end) {
+    std::memcpy(start_, start, static_cast<std::size_t>(count));
+  }
+  ~ListTextSource() override { Close(); }
+  ListTextSource(const ListTextSource&) = delete;
+  ListTextSource& operator=(const ListTextSource&) = delete;
+
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
+    if (given_ < count_) {
+      const long taken = count_ - given_ < capacity ? count_ - given_ : static_cast<long>(capacity);
+      std::memcpy(buffer, start_ + given_, static_cast<std::size_t>(taken));
+      given_ += taken;
+      return taken;
+    }
+    if (start_end_ <= 0) return start_end_;
+    return platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
+  }
+
+  bool Close() override {
+    if (handle_.IsOpen()) platform::CurrentPlatform().CloseFile(handle_);
+    handle_ = platform::FileHandle();
+    return true;
+  }
+
+ private:
+  platform::FileHandle handle_;
+  unsigned char start_[kListSignatureLength];
+  long count_;
+  long given_ = 0;
+  // What the reading of the first bytes ended with: 0 at the end of the input, -1 on a
+  // failure, 1 when it ended with all the bytes it wanted and the file goes on.
+  std::int64_t start_end_;
+};
+
+// The list behind handle, by its first count bytes: a text (made by make_text), the list
+// member of a ZIP archive, or nothing for an archive that cannot be read as a list.
+template <typename MakeText>
+ListOpening OpenByKind(platform::FileHandle handle, const unsigned char* start, long count,
+                       bool random_access, MakeText make_text,
+                       std::unique_ptr<ByteSource>* source) {
+  switch (ClassifyListStart(start, count)) {
+    case ListFileKind::kText:
+      *source = make_text();
+      return ListOpening::kOpened;
+    case ListFileKind::kOtherArchive:
+      platform::CurrentPlatform().CloseFile(handle);
+      return ListOpening::kCannotUnpack;
+    case ListFileKind::kZipArchive:
+      break;
+  }
+  if (!random_access) return ListOpening::kCannotUnpack;
+  std::unique_ptr<RandomAccessInput> input;
+  if (!OpenFileInput(handle, &input)) return ListOpening::kCannotUnpack;
+  ZipMember member;
+  if (!FindListMember(*input, &member)) return ListOpening::kCannotUnpack;
+  // Unpacking takes about as long as parsing, so it runs ahead on a thread of its own.
+  *source = std::make_unique<ReadAheadSource>(
+      std::make_unique<ZipMemberSource>(std::move(input), member));
+  return ListOpening::kOpened;
+}
+
+}  // namespace
 
 ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* source) {
   platform::Platform& platform = platform::CurrentPlatform();
@@ -25,23 +98,27 @@ ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* 
     if (got <= 0) break;
     count += static_cast<long>(got);
   }
-  switch (ClassifyListStart(start, count)) {
-    case ListFileKind::kText:
-      *source = std::make_unique<FileSource>(handle);
-      return ListOpening::kOpened;
-    case ListFileKind::kOtherArchive:
-      platform.CloseFile(handle);
-      return ListOpening::kCannotUnpack;
-    case ListFileKind::kZipArchive:
-      break;
+  return OpenByKind(
+      handle, start, count, true, [&] { return std::make_unique<FileSource>(handle); }, source);
+}
+
+ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source) {
+  platform::Platform& platform = platform::CurrentPlatform();
+  platform::FileHandle handle;
+  if (!platform.OpenForReading(path, &handle)) return ListOpening::kCannotOpen;
+  // Read in sequence, as standard input and FIFOs can only be read.
+  unsigned char start[kListSignatureLength];
+  long count = 0;
+  std::int64_t got = 1;
+  while (count < kListSignatureLength) {
+    got = platform.ReadBytes(handle, start + count, kListSignatureLength - count);
+    if (got <= 0) break;
+    count += static_cast<long>(got);
   }
-  std::unique_ptr<RandomAccessInput> input;
-  if (!OpenFileInput(handle, &input)) return ListOpening::kCannotUnpack;
-  ZipMember member;
-  if (!FindListMember(*input, &member)) return ListOpening::kCannotUnpack;
-  *source = std::make_unique<ReadAheadSource>(
-      std::make_unique<ZipMemberSource>(std::move(input), member));
-  return ListOpening::kOpened;
+  // An archive needs random access, which standard input does not give.
+  return OpenByKind(
+      handle, start, count, !path.Empty(),
+      [&] { return std::make_unique<ListTextSource>(handle, start, count, got); }, source);
 }
 
 }  // namespace vantrope

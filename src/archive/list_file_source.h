@@ -1,7 +1,6 @@
 // Opens a list file as a ByteSource of its text, as the list readers see it: a plain
 // file as it is, a ZIP archive through its list member (unpacked as it is read, ahead on a
-// thread of its own), any other archive kind refused. For readers that work on byte
-// sources and may open a file more than once (nodediffs and the lists they update).
+// thread of its own), any other archive kind refused.
 #ifndef VANTROPE_ARCHIVE_LIST_FILE_SOURCE_H_
 #define VANTROPE_ARCHIVE_LIST_FILE_SOURCE_H_
 
@@ -14,11 +13,17 @@ namespace vantrope {
 
 enum class ListOpening {
   kOpened,        // *source gives the list's text
-  kCannotOpen,    // the file cannot be opened (or path is empty: standard input is never
-                  // opened here, as it cannot be read twice)
+  kCannotOpen,    // the file cannot be opened
   kCannotUnpack,  // an archive that cannot be read as a list
 };
 
+// The list a list reader reads once, from its first byte to its last: the empty path is
+// standard input (never an archive). The first bytes are read in sequence, so that FIFOs
+// and devices are read as they are.
+ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source);
+
+// For a list that may be opened more than once: the empty path (standard input, which
+// cannot be read twice) cannot be opened, and the first bytes are read where they lie.
 ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* source);
 
 }  // namespace vantrope

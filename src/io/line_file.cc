@@ -1,7 +1,5 @@
 #include "io/line_file.h"
 
-#include <cstring>
-
 #include "io/crc16.h"
 #include "io/line_break_search.h"
 
@@ -35,15 +33,6 @@ void LineFile::OpenSource(std::unique_ptr<ByteSource> source) {
   line_crc_ = 0;
   source_ = std::move(source);
   mode_ = Mode::kReading;
-}
-
-platform::FileHandle LineFile::ReleaseHandle() {
-  const platform::FileHandle handle = handle_;
-  handle_ = platform::FileHandle();
-  mode_ = Mode::kClosed;
-  start_ = end_ = crc_from_ = 0;
-  input_done_ = false;
-  return handle;
 }
 
 void LineFile::StartLineCrc() {
@@ -94,24 +83,6 @@ bool LineFile::FillBuffer() {
   }
   end_ += static_cast<long>(got);  // at most room
   return true;
-}
-
-long LineFile::Peek(unsigned char* bytes, long count) {
-  if (mode_ != Mode::kReading || count <= 0) return 0;
-  if (count > kBufferSize) count = kBufferSize;
-  if (end_ - start_ < count && start_ > 0) {
-    if (taking_line_crc_) TakeLineCrcUpTo(start_);
-    crc_from_ = 0;
-    std::memmove(buffer_.get(), buffer_.get() + start_, static_cast<std::size_t>(end_ - start_));
-    end_ -= start_;
-    start_ = 0;
-  }
-  while (end_ - start_ < count && FillBuffer()) {
-  }
-  const long available = end_ - start_ < count ? end_ - start_ : count;
-  if (available > 0)
-    std::memcpy(bytes, buffer_.get() + start_, static_cast<std::size_t>(available));
-  return available;
 }
 
 bool LineFile::EndOfInput() {

@@ -54,12 +54,6 @@ class LineFile {
   // The CRC of what was read since StartLineCrc (0 when it was not called), also after
   // Close.
   std::uint16_t LineCrc();
-  // Hands the open file over to the caller (for an archive reader that needs random
-  // access) and leaves this LineFile closed. Only right after OpenForReading.
-  platform::FileHandle ReleaseHandle();
-  // Looks at up to count of the next input bytes without consuming them; the number of
-  // bytes available (fewer at the end of the input).
-  long Peek(unsigned char* bytes, long count);
 
   // Closes the input (standard input stays open); false when closing the source reports a
   // failure (an archive member that does not end as its directory says).

@@ -2,13 +2,9 @@
 
 #include <memory>
 
-#include "archive/archive_signature.h"
-#include "archive/random_access_input.h"
-#include "archive/zip_archive.h"
-#include "archive/zip_member_source.h"
+#include "archive/list_file_source.h"
 #include "io/console_message.h"
 #include "io/line_file.h"
-#include "io/read_ahead_source.h"
 #include "lists/carried_crc.h"
 #include "lists/line_pipeline.h"
 #include "lists/nodediff_chain.h"
@@ -20,35 +16,6 @@ const ListKind kNodelistKind = {"* parsing nodelist  : ", "? cannot open nodelis
                                 "? cannot unpack nodelist: ", "? bad CRC in nodelist: "};
 const ListKind kPointlistKind = {"* parsing pointlist : ", "? cannot open pointlist: ",
                                  "? cannot unpack pointlist: ", "? bad CRC in pointlist: "};
-
-namespace {
-
-// Looks at the first bytes of the list just opened. A ZIP archive's list member takes the
-// file's place as the input; false for an archive that cannot be read that way. An
-// archive needs random access, which standard input does not give.
-bool PrepareListInput(LineFile& list, const Str255& path) {
-  unsigned char start[kListSignatureLength];
-  const long count = list.Peek(start, kListSignatureLength);
-  switch (ClassifyListStart(start, count)) {
-    case ListFileKind::kText:
-      return true;
-    case ListFileKind::kOtherArchive:
-      return false;
-    case ListFileKind::kZipArchive:
-      break;
-  }
-  if (path.Empty()) return false;
-  std::unique_ptr<RandomAccessInput> input;
-  if (!OpenFileInput(list.ReleaseHandle(), &input)) return false;
-  ZipMember member;
-  if (!FindListMember(*input, &member)) return false;
-  // Unpacking takes about as long as parsing, so it runs ahead on a thread of its own.
-  list.OpenSource(std::make_unique<ReadAheadSource>(
-      std::make_unique<ZipMemberSource>(std::move(input), member)));
-  return true;
-}
-
-}  // namespace
 
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               LineHandler& handler) {
@@ -68,16 +35,21 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
   if (resolution == Resolution::kFound && context.nodediffs != nullptr) {
     updated = ApplyNodediffs(*context.nodediffs, nodelist_path, path, console);
   }
-  LineFile list;
-  if (updated) {
-    list.OpenSource(std::move(updated));
-  } else if (resolution == Resolution::kPathTooLong || !list.OpenForReading(path)) {
-    WriteQuotedLine(console, kind.cannot_open_text, path, MessageLength::kWhole);
-    return false;
-  } else if (!PrepareListInput(list, path)) {
-    WriteQuotedLine(console, kind.cannot_unpack_text, path, MessageLength::kWhole);
-    return false;
+  std::unique_ptr<ByteSource> input = std::move(updated);
+  if (!input) {
+    const ListOpening opening = resolution == Resolution::kPathTooLong
+                                    ? ListOpening::kCannotOpen
+                                    : OpenListInput(path, &input);
+    if (opening != ListOpening::kOpened) {
+      WriteQuotedLine(
+          console,
+          opening == ListOpening::kCannotOpen ? kind.cannot_open_text : kind.cannot_unpack_text,
+          path, MessageLength::kWhole);
+      return false;
+    }
   }
+  LineFile list;
+  list.OpenSource(std::move(input));
   console.WriteText(kind.progress_text);
   WriteQuoted(console, path);  // standard output is passed on here, before the long read
 
