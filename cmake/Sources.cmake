@@ -22,7 +22,7 @@ set(vantrope_library_sources
   io/console_message.cc
   io/crc16.cc
   io/file_source.cc
-  io/line_file.cc
+  io/line_reader.cc
   io/line_writer.cc
   io/read_ahead_source.cc
   io/whole_line_reader.cc
@@ -83,7 +83,7 @@ set(vantrope_unit_test_sources
   io/console_message_test.cc
   io/console_test.cc
   io/crc16_test.cc
-  io/line_file_test.cc
+  io/line_reader_test.cc
   io/line_writer_test.cc
   io/read_ahead_source_test.cc
   archive/archive_signature_test.cc

@@ -8,7 +8,7 @@
 #include "config/configuration.h"
 #include "fuzz_support.h"
 #include "io/console.h"
-#include "io/line_file.h"
+#include "io/line_reader.h"
 #include "lists/host_extractor.h"
 #include "lists/list_line.h"
 #include "lists/list_readers.h"
@@ -245,7 +245,7 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
     char digits[6];
     std::snprintf(digits, sizeof digits, "%05u", crc);
     list = ";" + std::string(243, 'p') + " : " + digits;
-    list += std::string(LineFile::kBufferSize - 1 - run.shift - list.size(), ' ') + "\n";
+    list += std::string(LineReader::kBufferSize - 1 - run.shift - list.size(), ' ') + "\n";
   }
   list += fuzzed_list;
 

@@ -1,5 +1,5 @@
 // ZipMemberSource: the bytes of one ZIP member, stored or deflated, unpacked with zlib a
-// buffer at a time as the LineFile asks for them; the member is never held whole. Damage
+// buffer at a time as the LineReader asks for them; the member is never held whole. Damage
 // found on the way (an inflate error, data that ends early or runs past the member's
 // size, a CRC-32 that does not match, more than the unpacking limit) is a read failure.
 // Checked against the members zip_test_support.h builds by zip_member_source_test.cc and

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/line_file.h"
+#include "io/line_reader.h"
 #include "testing/zip_test_support.h"
 
 namespace vantrope {
@@ -83,7 +83,7 @@ TEST(ZipMemberSourceTest, DeliversTheWholeMember) {
   for (const std::string& text : texts) {
     for (const std::uint16_t method : {ZipMember::kStored, ZipMember::kDeflated}) {
       for (const std::uint16_t flags : {std::uint16_t{0}, zip_test::kDataDescriptorFlag}) {
-        for (const long capacity : {LineFile::kBufferSize, 7L}) {
+        for (const long capacity : {LineReader::kBufferSize, 7L}) {
           SCOPED_TRACE(testing::Message() << text.size() << " bytes, method " << method
                                           << ", flags " << flags << ", capacity " << capacity);
           InputLog log;
@@ -104,7 +104,7 @@ TEST(ZipMemberSourceTest, DeliversTheWholeMember) {
 TEST(ZipMemberSourceTest, LinesComeThroughTheLineRules) {
   const std::string text = std::string(300, 'x') + "\r\nsecond\rthird\n\nlast\x1A" + "after";
   InputLog log;
-  LineFile list;
+  LineReader list;
   list.OpenSource(OpenMember(BuildZip({{"NODELIST.178", text}}), &log));
   std::vector<std::string> lines;
   while (!list.EndOfInput())
@@ -197,7 +197,7 @@ TEST(ZipMemberSourceTest, DamageFoundWhileReadingIsAReadFailure) {
     InputLog log;
     auto source = OpenMember(zip, &log);
     ASSERT_NE(source, nullptr);
-    const Outcome outcome = ReadAll(*source, LineFile::kBufferSize);
+    const Outcome outcome = ReadAll(*source, LineReader::kBufferSize);
     EXPECT_EQ(outcome.last, -1);
     if (row.delivered == std::string::npos) {
       EXPECT_LT(outcome.bytes.size(), text.size());
@@ -238,7 +238,7 @@ TEST(ZipMemberSourceTest, ClosingChecksWhatTheListLeftUnread) {
     const std::size_t crc_at = zip.central_entries[0] + central::kCrc;
     zip.bytes[crc_at] = static_cast<char>(zip.bytes[crc_at] ^ row.crc_change);
     InputLog log;
-    LineFile file;
+    LineReader file;
     file.OpenSource(OpenMember(zip, &log, row.limit));
     int lines = 0;
     while (!file.EndOfInput()) {
@@ -259,11 +259,11 @@ TEST(ZipMemberSourceTest, UnpacksNoMoreThanTheLimit) {
     const BuiltZip zip = BuildZip({{"NODELIST.178", zeros, method}});
     InputLog log;
     auto over = OpenMember(zip, &log, 1 << 20);
-    const Outcome cut = ReadAll(*over, LineFile::kBufferSize);
+    const Outcome cut = ReadAll(*over, LineReader::kBufferSize);
     EXPECT_EQ(cut.last, -1);
     EXPECT_EQ(cut.bytes.size(), std::size_t{1} << 20);
     auto exact = OpenMember(zip, &log, zeros.size());
-    const Outcome whole = ReadAll(*exact, LineFile::kBufferSize);
+    const Outcome whole = ReadAll(*exact, LineReader::kBufferSize);
     EXPECT_EQ(whole.last, 0);
     EXPECT_EQ(whole.bytes.size(), zeros.size());
   }
@@ -278,7 +278,7 @@ TEST(ZipMemberSourceTest, AFailingReadOfTheArchiveIsAReadFailure) {
     auto source = OpenMember(BuildZip({{"NODELIST.178", text, method}}), &log,
                              ZipMemberSource::kMaximumUnpackedBytes, 5);
     ASSERT_NE(source, nullptr);
-    const Outcome outcome = ReadAll(*source, LineFile::kBufferSize);
+    const Outcome outcome = ReadAll(*source, LineReader::kBufferSize);
     EXPECT_EQ(outcome.last, -1);
     EXPECT_LT(outcome.bytes.size(), text.size());
   }

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "io/console_message.h"
-#include "io/line_file.h"
+#include "io/line_reader.h"
 #include "platform/platform.h"
 #include "text/address_number.h"
 #include "text/text_utils.h"
@@ -192,7 +192,7 @@ Str255 TakeWord(Str255& line) {
 }
 
 bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Console& console) {
-  LineFile file;
+  LineReader file;
   if (!file.OpenForReading(file_name)) {
     WriteQuotedLine(console, "! cannot open configuration file: ", file_name,
                     MessageLength::kCutAt255);

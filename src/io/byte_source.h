@@ -1,5 +1,5 @@
-// ByteSource: where a LineFile's input bytes come from. A plain file or standard input
-// is one; an archive member being unpacked is another. The line rules live in LineFile
+// ByteSource: where a LineReader's input bytes come from. A plain file or standard input
+// is one; an archive member being unpacked is another. The line rules live in LineReader
 // alone, so every source reads the same.
 #ifndef VANTROPE_IO_BYTE_SOURCE_H_
 #define VANTROPE_IO_BYTE_SOURCE_H_

@@ -27,7 +27,7 @@ struct Batch {
     const std::size_t start = i == 0 ? 0 : ends[i - 1];
     return std::string_view(bytes.data() + start, ends[i] - start);
   }
-  void Fill(LineFile& list, std::size_t most_lines) {
+  void Fill(LineReader& list, std::size_t most_lines) {
     bytes.clear();
     ends.clear();
     cut.clear();
@@ -82,7 +82,7 @@ struct Batch {
 // parsed, which frees its place.
 class Pipeline {
  public:
-  Pipeline(LineFile& list, LineHandler& handler, int parsers, std::size_t batch_lines)
+  Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t batch_lines)
       : list_(list),
         handler_(handler),
         batch_lines_(batch_lines),
@@ -154,7 +154,7 @@ class Pipeline {
     }
   }
 
-  LineFile& list_;
+  LineReader& list_;
   LineHandler& handler_;
   const std::size_t batch_lines_;
   std::vector<Batch> ring_;
@@ -170,7 +170,7 @@ class Pipeline {
   bool stopping_ = false;
 };
 
-std::int32_t HandleOnThisThread(LineFile& list, LineHandler& handler, std::size_t most_lines) {
+std::int32_t HandleOnThisThread(LineReader& list, LineHandler& handler, std::size_t most_lines) {
   std::int32_t count = 0;
   for (std::size_t lines = 0; lines < most_lines && !list.EndOfInput(); ++lines) {
     ParsedLine parsed;
@@ -184,7 +184,7 @@ std::int32_t HandleOnThisThread(LineFile& list, LineHandler& handler, std::size_
 
 }  // namespace
 
-std::int32_t HandleLines(LineFile& list, LineHandler& handler, const ParsingPlan& plan) {
+std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan) {
   constexpr std::size_t kEveryLine = static_cast<std::size_t>(-1);
   if (plan.threads <= 1) return HandleOnThisThread(list, handler, kEveryLine);
   std::int32_t count = HandleOnThisThread(list, handler, plan.lines_before_threads);

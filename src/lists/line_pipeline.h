@@ -10,14 +10,14 @@
 
 #include <cstdint>
 
-#include "io/line_file.h"
+#include "io/line_reader.h"
 #include "lists/list_frame.h"
 
 namespace vantrope {
 
 // Reads list to its end, its lines spread over threads as plan says. The number of lines
 // for which Apply returned true.
-std::int32_t HandleLines(LineFile& list, LineHandler& handler, const ParsingPlan& plan);
+std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan);
 
 }  // namespace vantrope
 

@@ -55,7 +55,7 @@ struct Outcome {
 };
 
 Outcome Handle(const std::string& text, const ParsingPlan& plan) {
-  LineFile list;
+  LineReader list;
   list.OpenSource(std::make_unique<TextSource>(text));
   list.StartLineCrc();
   RecordingLines lines;

@@ -4,7 +4,7 @@
 
 #include "archive/list_file_source.h"
 #include "io/console_message.h"
-#include "io/line_file.h"
+#include "io/line_reader.h"
 #include "lists/carried_crc.h"
 #include "lists/line_pipeline.h"
 #include "lists/nodediff_chain.h"
@@ -48,7 +48,7 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
       return false;
     }
   }
-  LineFile list;
+  LineReader list;
   list.OpenSource(std::move(input));
   console.WriteText(kind.progress_text);
   WriteQuoted(console, path);  // standard output is passed on here, before the long read

@@ -1,4 +1,4 @@
-#include "io/line_file.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using testing::Repeat;
 using testing::TempFolder;
 using Lines = std::vector<std::string>;
 
-// What a fake source saw, kept outside it because the LineFile owns the source.
+// What a fake source saw, kept outside it because the LineReader owns the source.
 struct SourceLog {
   int calls_after_end = 0;  // Read calls after it gave 0 or -1: never allowed
   bool closed = false;
@@ -77,7 +77,7 @@ std::string WayName(ReadBy by) {
 }
 
 // Every line until the end of the input, with the reading loop every reader uses.
-Lines ReadAll(LineFile& file, ReadBy by = ReadBy::kText) {
+Lines ReadAll(LineReader& file, ReadBy by = ReadBy::kText) {
   Lines lines;
   bool as_view = by == ReadBy::kView;
   while (!file.EndOfInput()) {
@@ -155,12 +155,12 @@ std::vector<LineCase> LineRuleCases() {
   return cases;
 }
 
-TEST(LineFileTest, LineRuleFromAFile) {
+TEST(LineReaderTest, LineRuleFromAFile) {
   TempFolder folder;
   for (const ReadBy by : kEveryWay) {
     for (const LineCase& c : LineRuleCases()) {
       SCOPED_TRACE(Printable(c.input) + " read by " + WayName(by));
-      LineFile file;
+      LineReader file;
       ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("list.txt", c.input))));
       EXPECT_EQ(ReadAll(file, by), c.expected);
       EXPECT_FALSE(file.ReadFailed());
@@ -171,14 +171,14 @@ TEST(LineFileTest, LineRuleFromAFile) {
 
 // The same rules whatever the pieces the bytes arrive in, so a CR and its LF, or a line and
 // its rest, may lie in different reads.
-TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
+TEST(LineReaderTest, LineRuleFromASourceInPiecesOfAnySize) {
   for (const ReadBy by : kEveryWay) {
-    for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineFile::kBufferSize}) {
+    for (long chunk : {1L, 2L, 3L, 7L, 255L, 256L, LineReader::kBufferSize}) {
       for (const LineCase& c : LineRuleCases()) {
         SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk) + " read by " +
                      WayName(by));
         SourceLog log;
-        LineFile file;
+        LineReader file;
         file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
         EXPECT_EQ(ReadAll(file, by), c.expected);
         EXPECT_TRUE(file.EndOfInput());  // stays at the end
@@ -193,7 +193,7 @@ TEST(LineFileTest, LineRuleFromASourceInPiecesOfAnySize) {
 
 // A line is cut when bytes of it were skipped: only one longer than 255 bytes, whatever
 // the pieces its bytes come in and its line break.
-TEST(LineFileTest, TellsWhetherTheLastLineWasCut) {
+TEST(LineReaderTest, TellsWhetherTheLastLineWasCut) {
   const struct {
     std::string input;
     std::vector<bool> cut;
@@ -208,12 +208,12 @@ TEST(LineFileTest, TellsWhetherTheLastLineWasCut) {
       {Repeat('x', 70000) + "\r\n" + Repeat('y', 254) + "\r", {true, false}},
   };
   for (const ReadBy by : kEveryWay) {
-    for (long chunk : {1L, 7L, 256L, LineFile::kBufferSize}) {
+    for (long chunk : {1L, 7L, 256L, LineReader::kBufferSize}) {
       for (const auto& row : rows) {
         SCOPED_TRACE(Printable(row.input) + " in pieces of " + std::to_string(chunk) + " read by " +
                      WayName(by));
         SourceLog log;
-        LineFile file;
+        LineReader file;
         file.OpenSource(std::make_unique<FakeSource>(row.input, chunk, false, &log));
         std::vector<bool> cut;
         bool as_view = by == ReadBy::kView;
@@ -259,15 +259,15 @@ std::uint16_t CrcOf(const std::string& text) {
 // Whatever the line breaks, the pieces the bytes come in and the way the lines are read,
 // the line CRC is that of the text with CR LF line breaks, every byte of a cut line
 // counted. A list starts it after its first line.
-TEST(LineFileTest, TheLineCrcCountsEveryByteAndEveryLineBreakAsCrLf) {
+TEST(LineReaderTest, TheLineCrcCountsEveryByteAndEveryLineBreakAsCrLf) {
   for (const bool after_first_line : {false, true}) {
     for (const ReadBy by : kEveryWay) {
-      for (long chunk : {1L, 2L, 3L, 255L, 256L, LineFile::kBufferSize}) {
+      for (long chunk : {1L, 2L, 3L, 255L, 256L, LineReader::kBufferSize}) {
         for (const LineCase& c : LineRuleCases()) {
           SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk) + " read by " +
                        WayName(by) + (after_first_line ? " after its first line" : ""));
           SourceLog log;
-          LineFile file;
+          LineReader file;
           file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
           Lines lines;
           if (after_first_line && !file.EndOfInput()) lines.push_back(file.ReadLine().ToString());
@@ -282,9 +282,9 @@ TEST(LineFileTest, TheLineCrcCountsEveryByteAndEveryLineBreakAsCrLf) {
   }
 }
 
-TEST(LineFileTest, TheLineCrcStaysAfterCloseAndStartsAfreshWithTheNextOpen) {
+TEST(LineReaderTest, TheLineCrcStaysAfterCloseAndStartsAfreshWithTheNextOpen) {
   SourceLog log;
-  LineFile file;
+  LineReader file;
   file.OpenSource(std::make_unique<FakeSource>("a\nb\n", 10, false, &log));
   file.StartLineCrc();
   ReadAll(file);
@@ -295,7 +295,7 @@ TEST(LineFileTest, TheLineCrcStaysAfterCloseAndStartsAfreshWithTheNextOpen) {
   EXPECT_EQ(file.LineCrc(), 0);  // not taken this time
 }
 
-TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {
+TEST(LineReaderTest, LinesAcrossTheBufferBoundaryOfAFile) {
   // 655 lines of 100 bytes fill 65500 bytes; the next line's CR then stands at the last byte
   // of the first buffer and its LF at the first byte of the second.
   std::string input;
@@ -316,7 +316,7 @@ TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {
       for (const ReadBy by : kEveryWay) {
         SCOPED_TRACE(std::to_string(cut) + " bytes then " + Printable(tail) + " read by " +
                      WayName(by));
-        LineFile file;
+        LineReader file;
         ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("big.txt", bytes))));
         EXPECT_EQ(ReadAll(file, by), lines);
       }
@@ -329,13 +329,13 @@ TEST(LineFileTest, LinesAcrossTheBufferBoundaryOfAFile) {
   lines.push_back("last");
   for (const ReadBy by : kEveryWay) {
     SCOPED_TRACE("read by " + WayName(by));
-    LineFile file;
+    LineReader file;
     ASSERT_TRUE(file.OpenForReading(Str255::FromView(folder.Write("long.txt", bytes))));
     EXPECT_EQ(ReadAll(file, by), lines);
   }
 }
 
-TEST(LineFileTest, AReadFailureEndsTheInputAndIsRemembered) {
+TEST(LineReaderTest, AReadFailureEndsTheInputAndIsRemembered) {
   const struct {
     std::string bytes;
     long chunk;
@@ -350,7 +350,7 @@ TEST(LineFileTest, AReadFailureEndsTheInputAndIsRemembered) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Printable(c.bytes) + " in pieces of " + std::to_string(c.chunk));
     SourceLog log;
-    LineFile file;
+    LineReader file;
     file.OpenSource(std::make_unique<FakeSource>(c.bytes, c.chunk, true, &log));
     EXPECT_EQ(ReadAll(file), c.expected);
     EXPECT_TRUE(file.ReadFailed());
@@ -361,19 +361,19 @@ TEST(LineFileTest, AReadFailureEndsTheInputAndIsRemembered) {
   }
 }
 
-TEST(LineFileTest, ASourceThatFailsToCloseMakesCloseFail) {
+TEST(LineReaderTest, ASourceThatFailsToCloseMakesCloseFail) {
   SourceLog log;
-  LineFile file;
+  LineReader file;
   file.OpenSource(std::make_unique<FakeSource>("a", 10, false, &log, false));
   EXPECT_EQ(ReadAll(file), Lines{"a"});
   EXPECT_FALSE(file.Close());
   EXPECT_FALSE(file.IsOpen());
 }
 
-TEST(LineFileTest, AReadFailureOfARealFile) {
+TEST(LineReaderTest, AReadFailureOfARealFile) {
   // Reading the process's own memory at offset 0 fails at once with an I/O error.
   if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
-  LineFile file;
+  LineReader file;
   ASSERT_TRUE(file.OpenForReading("/proc/self/mem"));
   EXPECT_TRUE(file.EndOfInput());
   EXPECT_TRUE(file.ReadFailed());
@@ -386,7 +386,7 @@ TEST(LineFileTest, AReadFailureOfARealFile) {
   EXPECT_FALSE(file.ReadFailed());
 }
 
-TEST(LineFileTest, OpeningFailsForWhatIsNoFileToRead) {
+TEST(LineReaderTest, OpeningFailsForWhatIsNoFileToRead) {
   TempFolder folder;
   std::filesystem::create_directory(folder.Path("folder"));
   const std::string names[] = {
@@ -399,19 +399,19 @@ TEST(LineFileTest, OpeningFailsForWhatIsNoFileToRead) {
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    LineFile file;
+    LineReader file;
     EXPECT_FALSE(file.OpenForReading(Str255::FromView(name)));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(file.EndOfInput());
   }
   // A name holding a zero byte names no file, not the part before the zero byte.
   folder.Write("a", "a");
-  LineFile file;
+  LineReader file;
   EXPECT_FALSE(file.OpenForReading(Str255::FromView(folder.Path("a") + "\0b"s)));
 }
 
-TEST(LineFileTest, TheEmptyNameIsStandardInput) {
-  LineFile input;
+TEST(LineReaderTest, TheEmptyNameIsStandardInput) {
+  LineReader input;
   EXPECT_TRUE(input.OpenForReading(""));
   EXPECT_TRUE(input.IsOpen());
   EXPECT_TRUE(input.Close());

@@ -1,4 +1,4 @@
-#include "io/line_file.h"
+#include "io/line_reader.h"
 
 #include "io/crc16.h"
 #include "io/line_break_search.h"
@@ -10,13 +10,13 @@ constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
 
 }  // namespace
 
-LineFile::LineFile() = default;
+LineReader::LineReader() = default;
 
-LineFile::~LineFile() {
+LineReader::~LineReader() {
   Close();
 }
 
-bool LineFile::OpenForReading(const Str255& name) {
+bool LineReader::OpenForReading(const Str255& name) {
   Close();
   read_failed_ = false;
   taking_line_crc_ = false;
@@ -26,7 +26,7 @@ bool LineFile::OpenForReading(const Str255& name) {
   return true;
 }
 
-void LineFile::OpenSource(std::unique_ptr<ByteSource> source) {
+void LineReader::OpenSource(std::unique_ptr<ByteSource> source) {
   Close();
   read_failed_ = false;
   taking_line_crc_ = false;
@@ -35,18 +35,18 @@ void LineFile::OpenSource(std::unique_ptr<ByteSource> source) {
   mode_ = Mode::kReading;
 }
 
-void LineFile::StartLineCrc() {
+void LineReader::StartLineCrc() {
   taking_line_crc_ = true;
   line_crc_ = 0;
   crc_from_ = start_;
 }
 
-std::uint16_t LineFile::LineCrc() {
+std::uint16_t LineReader::LineCrc() {
   if (taking_line_crc_) TakeLineCrcUpTo(start_);
   return line_crc_;
 }
 
-void LineFile::TakeLineCrcUpTo(long end) {
+void LineReader::TakeLineCrcUpTo(long end) {
   if (end > crc_from_) {
     line_crc_ = UpdateCrc16(line_crc_, buffer_.get() + crc_from_,
                             static_cast<std::size_t>(end - crc_from_));
@@ -54,18 +54,18 @@ void LineFile::TakeLineCrcUpTo(long end) {
   crc_from_ = end;
 }
 
-void LineFile::CountLoneLineFeed(long at) {
+void LineReader::CountLoneLineFeed(long at) {
   TakeLineCrcUpTo(at);
   line_crc_ = UpdateCrc16(line_crc_, kLineBreak, sizeof kLineBreak);
   crc_from_ = at + 1;
 }
 
-void LineFile::CountLoneCarriageReturn() {
+void LineReader::CountLoneCarriageReturn() {
   TakeLineCrcUpTo(start_);
   line_crc_ = UpdateCrc16(line_crc_, &kLineFeed, 1);
 }
 
-bool LineFile::FillBuffer() {
+bool LineReader::FillBuffer() {
   if (input_done_) return false;
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   if (start_ == end_) {
@@ -85,13 +85,13 @@ bool LineFile::FillBuffer() {
   return true;
 }
 
-bool LineFile::EndOfInput() {
+bool LineReader::EndOfInput() {
   if (mode_ != Mode::kReading) return true;
   if (start_ == end_ && !FillBuffer()) return true;
   return buffer_[start_] == kEndOfFile;
 }
 
-Str255 LineFile::ReadLine() {
+Str255 LineReader::ReadLine() {
   Str255 line;
   last_line_cut_ = false;
   // Copy up to a line break, a SUB, the end of the input, or 255 bytes.
@@ -132,7 +132,7 @@ Str255 LineFile::ReadLine() {
   return line;
 }
 
-std::string_view LineFile::ReadLineView() {
+std::string_view LineReader::ReadLineView() {
   // Most lines lie whole in the buffer, with their line break: those are shown where
   // they are. The rest, and every line for which the buffer must be refilled, are read by
   // ReadLine.
@@ -171,7 +171,7 @@ std::string_view LineFile::ReadLineView() {
   return line_.View();
 }
 
-bool LineFile::Close() {
+bool LineReader::Close() {
   if (mode_ == Mode::kReading && taking_line_crc_) TakeLineCrcUpTo(start_);
   bool ok = true;
   if (source_) {

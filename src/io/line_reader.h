@@ -1,15 +1,15 @@
-// LineFile: a file, standard input or byte source read one line at a time through a
-// buffer of 64 KiB. The one line rule: a line ends at LF, CR LF or a lone CR; a line
+// LineReader: a byte source (or a file, or standard input) read one line at a time through
+// a buffer of 64 KiB. The one line rule: a line ends at LF, CR LF or a lone CR; a line
 // longer than 255 bytes is cut and the rest skipped with its line break; the byte 26
-// (SUB) ends the input wherever it stands. An empty name is standard input. A read
-// failure is remembered, so that the caller can report it. A reader may have the lines' CRC
-// taken as they are read (lists carry one in their first line).
+// (SUB) ends the input wherever it stands. A read failure is remembered, so that the
+// caller can report it. A reader may have the lines' CRC taken as they are read (lists
+// carry one in their first line).
 // Line splitting and the line CRC are checked against the line rule's cases, fed in
-// pieces from one byte to a whole buffer, by line_file_test.cc, and against a
+// pieces from one byte to a whole buffer, by line_reader_test.cc, and against a
 // byte-by-byte reading of the rule and the CRC in the list fuzz targets
 // (fuzz/fuzz_support.cc); measured by bench/nodelist_bench.sh.
-#ifndef VANTROPE_IO_LINE_FILE_H_
-#define VANTROPE_IO_LINE_FILE_H_
+#ifndef VANTROPE_IO_LINE_READER_H_
+#define VANTROPE_IO_LINE_READER_H_
 
 #include <cstdint>
 #include <memory>
@@ -21,17 +21,17 @@
 
 namespace vantrope {
 
-class LineFile {
+class LineReader {
  public:
   static constexpr long kBufferSize = 64 * 1024;
 
-  LineFile();
-  ~LineFile();  // closes what is still open
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
+  LineReader();
+  ~LineReader();  // closes what is still open
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
-  // Reading. OpenForReading fails for a missing file, a directory or a file that may not
-  // be read; the caller prints any message.
+  // Fails for a missing file, a directory or a file that may not be read; the caller
+  // prints any message. The empty name is standard input.
   bool OpenForReading(const Str255& name);
   // Reads from a source of any kind (an archive member, a test's fake).
   void OpenSource(std::unique_ptr<ByteSource> source);
@@ -88,4 +88,4 @@ class LineFile {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_IO_LINE_FILE_H_
+#endif  // VANTROPE_IO_LINE_READER_H_
