@@ -78,7 +78,7 @@ TEST(ListFileSourceTest, AFailureInTheFirstBytesEndsTheInputAfterThem) {
 TEST(ListFileSourceTest, WhatIsNoListToReadIsRefused) {
   FakePlatform fake;
   platform::ScopedPlatformOverride use_fake(fake);
-  fake.AddFile("list.rar", "Rar!\x1A\x07\x00");
+  fake.AddFile("list.rar", "Rar!\x1A\x07");
   fake.AddFile("list.zip", "PK\x03\x04 not a whole archive");
   fake.SetStandardInput("PK\x03\x04");
   std::unique_ptr<ByteSource> source;
