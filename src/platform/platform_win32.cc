@@ -46,6 +46,14 @@ bool IsDirectory(HANDLE handle) {
          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Opens a file for its attributes only, with every sharing mode, so that whoever holds the
+// file is not disturbed; a symbolic link is followed to its target, and a folder opens too.
+HANDLE OpenForAttributes(const std::string& path) {
+  return CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // True when both handles are open on one file of a disk.
 bool IsSameFile(HANDLE file, HANDLE other) {
   if (other == nullptr || other == INVALID_HANDLE_VALUE || GetFileType(other) != FILE_TYPE_DISK) {
@@ -112,9 +120,7 @@ std::uint32_t DosTimestamp(const FILETIME& last_write) {
 // The search reports a symbolic link itself; what counts is the file it points to.
 // False when the target is missing or is a directory.
 bool FollowLink(const std::string& path, FILETIME* last_write) {
-  const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = OpenForAttributes(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION information;
   const bool ok = GetFileInformationByHandle(file, &information) &&
@@ -382,11 +388,7 @@ class Win32Platform final : public Platform {
   bool IsRegularFile(const Str255& name) override {
     std::string path;
     if (name.Empty() || !ToSystemPath(name, &path)) return false;
-    // Opened for its attributes only, with every sharing mode, so that whoever holds the
-    // file is not disturbed; a symbolic link is followed to its target.
-    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenForAttributes(path);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool regular = GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file);
     CloseHandle(file);
@@ -397,9 +399,7 @@ class Win32Platform final : public Platform {
     if (name.Empty()) return PathKind::kStandardOutput;
     std::string path;
     if (!ToSystemPath(name, &path)) return PathKind::kNothing;
-    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenForAttributes(path);
     if (file == INVALID_HANDLE_VALUE) return PathKind::kNothing;
     PathKind kind = PathKind::kOther;
     if (GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file)) {
@@ -413,10 +413,8 @@ class Win32Platform final : public Platform {
   bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) override {
     std::string path;
     if (name.Empty() || !ToSystemPath(name, &path)) return false;
-    // Opened as IsRegularFile opens it; the times are those of a symbolic link's target.
-    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // The times are those of a symbolic link's target.
+    const HANDLE file = OpenForAttributes(path);
     if (file == INVALID_HANDLE_VALUE) return false;
     FILETIME last_write;
     const bool regular = GetFileType(file) == FILE_TYPE_DISK && !IsDirectory(file) &&
