@@ -3,6 +3,7 @@
 #include <array>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define VANTROPE_CRC16_CARRY_LESS 1
 #endif
@@ -122,10 +123,14 @@ VANTROPE_CARRY_LESS_TARGET std::uint16_t UpdateByFolding(std::uint16_t crc,
   return UpdateByTables(UpdateByTables(0, folded, sizeof folded), bytes, count);
 }
 
+// One look at the processor's feature bits, the first time a run is long enough to fold.
+// (__builtin_cpu_supports would link the compiler's feature probe, which asks the
+// processor a dozen questions at every start, each a trip to the hypervisor on a VM.)
 bool CanFold() {
   static const bool supported = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    return (ecx & bit_PCLMUL) != 0 && (ecx & bit_SSSE3) != 0;
   }();
   return supported;
 }

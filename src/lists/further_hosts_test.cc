@@ -98,8 +98,9 @@ TEST(FurtherHostsTest, WholeHostsFromTheFrontWithin255Bytes) {
   for (int port = 0; port <= 10 && !full; ++port) {
     for (char name = 'a'; name < 'a' + 10 && !full; ++name) {
       if (port == 0 && name == 'a') continue;  // the first host
-      const std::string host =
-          std::string(1, name) + ".example" + (port == 0 ? "" : ":" + std::to_string(port));
+      std::string host(1, name);
+      host.append(".example");
+      if (port != 0) host.append(":").append(std::to_string(port));
       const std::string next = expected + (expected.empty() ? "" : ";") + host;
       full = next.size() > 255;
       if (!full) expected = next;

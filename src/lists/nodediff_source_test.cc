@@ -16,6 +16,14 @@
 namespace vantrope {
 namespace {
 
+// A diff command: its letter and count. (Built by appending: g++ 12 at -O3 sees a false
+// overlap in "C" + std::to_string(n).)
+template <typename Count>
+std::string Command(char letter, Count count) {
+  std::string command(1, letter);
+  return command.append(std::to_string(count));
+}
+
 using testing::MemorySource;
 using testing::Printable;
 using testing::TitleWithCrc;
@@ -58,7 +66,10 @@ class RandomLists {
     static const char kBytes[] = "AaCcDd0123456789,;: \t.xyz\xe4\xff";
     const int kind = Below(20);
     if (kind == 0) return "";
-    if (kind == 1) return std::string(1, "ACD"[Below(3)]) + std::to_string(Below(5));
+    if (kind == 1) {
+      std::string command(1, "ACD"[Below(3)]);
+      return command.append(std::to_string(Below(5)));
+    }
     std::size_t length = static_cast<std::size_t>(Below(40));
     if (kind == 2) length = 250 + static_cast<std::size_t>(Below(20));
     if (kind == 3 && Below(4) == 0 && buffer_long_lines_) {
@@ -127,18 +138,18 @@ TEST(NodediffSourceTest, AgreesWithThePlainReferenceOnRandomListsAndEdits) {
           1 + static_cast<std::size_t>(random.Below(static_cast<int>(old_lines.size() - at)));
       switch (random.Below(3)) {
         case 0:
-          commands.push_back("C" + std::to_string(run));
+          commands.push_back(Command('C', run));
           new_lines.insert(new_lines.end(), old_lines.begin() + static_cast<long>(at),
                            old_lines.begin() + static_cast<long>(at + run));
           at += run;
           break;
         case 1:
-          commands.push_back("D" + std::to_string(run));
+          commands.push_back(Command('D', run));
           at += run;
           break;
         default: {
           const int added = random.Below(4);
-          commands.push_back("A" + std::to_string(added));
+          commands.push_back(Command('A', added));
           for (int i = 0; i < added; ++i) {
             commands.push_back(random.Line());
             new_lines.push_back(commands.back());

@@ -12,6 +12,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -435,12 +436,14 @@ CONCURRENT_CASE = Case(
 
 # --- Memory running out ----------------------------------------------------------------------
 # Under every address-space limit from too little to start the program to enough for the
-# run, in 32 KiB steps: the run either cannot start (the loader's status 127), or ends with
-# "! out of memory" and status 4 on a line of its own after part of its report, or writes
-# the whole new file. Never a crash, never a changed or partial old file. (A program with
-# the C++ runtime linked in starts in less than 4 MiB; below 2 MiB the shell that sets the
-# limit cannot start itself.)
-LIMITS_KIB = range(2048, 16384 + 1, 32)
+# run, in 32 KiB steps: the run either cannot start, or ends with "! out of memory" and
+# status 4 on a line of its own after part of its report, or writes the whole new file.
+# Never a crash, never a changed or partial old file. A program that cannot start shows
+# nothing: the loader of a dynamically linked one ends with status 127, and an exec that
+# runs out of address space once the old program is gone (a statically linked program's,
+# which starts in less than 2 MiB) is ended by the kernel with SIGSEGV. Either only below
+# every limit under which the program ran.
+LIMITS_KIB = range(1024, 16384 + 1, 32)
 MEMORY_LIST, MEMORY_NEW, MEMORY_COUNT = node_list(2, 2000)
 MEMORY_DONE = done(MEMORY_COUNT)
 OUT_OF_MEMORY = b"! out of memory\r\n"
@@ -465,6 +468,7 @@ def _check_every_memory_limit(result, limits=LIMITS_KIB, arguments=()):
     path = os.path.join(result.folder, "nodes.inc")
     faults = []
     outcomes = set()
+    could_not_start = (127, -signal.SIGSEGV)
     for limit in limits:
         with open(path, "wb") as f:
             f.write(OLD)
@@ -472,7 +476,8 @@ def _check_every_memory_limit(result, limits=LIMITS_KIB, arguments=()):
                              cwd=result.folder, input=MEMORY_LIST,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         node_file = result.file("nodes.inc")
-        if run.returncode == 127 and run.stdout == b"" and node_file == OLD:
+        if (run.returncode in could_not_start and run.stdout == b"" and node_file == OLD
+                and outcomes <= {"could not start"}):
             outcomes.add("could not start")
         elif run.returncode == 4 and stands_on_its_own(run.stdout) and node_file == OLD:
             outcomes.add("out of memory")
@@ -499,7 +504,7 @@ MEMORY_CASE = Case(
 # The same with a command line, which is read before anything else: in 8 KiB steps
 # around where the program starts.
 def _check_every_memory_limit_with_command_line(result):
-    _check_every_memory_limit(result, range(2048, 10240 + 1, 8), ["-c", "vantrope.cfg"])
+    _check_every_memory_limit(result, range(1024, 10240 + 1, 8), ["-c", "vantrope.cfg"])
 
 
 MEMORY_WITH_COMMAND_LINE_CASE = Case(
