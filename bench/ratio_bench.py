@@ -6,8 +6,10 @@ falls on both; the figure is the median of the pairs' ratios. Peak RSS is the la
 the program's runs. Prints the core count the runs could use.
 
 usage: bench/ratio_bench.py PROGRAM FOLDER [PAIRS] [--cores LIST] [--env NAME=VALUE]
+                            [--baseline OTHER_PROGRAM]
 FOLDER holds vantrope.cfg and the lists it names; every NODELIST/POINTLIST file named
-there is what cat reads.
+there is what cat reads. With --baseline, another build (say, that of the commit before)
+runs in every round too, and the median of PROGRAM's time over its time is printed.
 """
 import argparse
 import os
@@ -46,6 +48,7 @@ def main():
     parser.add_argument("pairs", nargs="?", type=int, default=11)
     parser.add_argument("--cores", default="")
     parser.add_argument("--env", action="append", default=[])
+    parser.add_argument("--baseline", default="")
     args = parser.parse_args()
     env = dict(os.environ)
     for setting in args.env:
@@ -54,7 +57,9 @@ def main():
     files = list_files(args.folder)
     cat = ["cat"] + files  # its standard output is /dev/null, as the program's
     program = [os.path.abspath(args.program)]
+    baseline = [os.path.abspath(args.baseline)] if args.baseline else None
     ratios, program_times, cat_times, peak = [], [], [], 0
+    baseline_times, against_baseline = [], []
     timed(cat, args.folder, env, args.cores)  # the files into the page cache
     for _ in range(args.pairs):
         cat_time, _ = timed(cat, args.folder, env, args.cores)
@@ -63,12 +68,19 @@ def main():
         program_times.append(run_time)
         cat_times.append(cat_time)
         peak = max(peak, rss)
+        if baseline:
+            baseline_time, _ = timed(baseline, args.folder, env, args.cores)
+            baseline_times.append(baseline_time)
+            against_baseline.append(run_time / baseline_time)
     cores = len(args.cores.split(",")) if args.cores else os.cpu_count()
     print(f"cores: {cores} (nproc {os.cpu_count()}); pairs: {args.pairs}; "
           f"lists: {sum(os.path.getsize(f) for f in files)} bytes")
     print(f"median: vantrope {statistics.median(program_times) * 1000:.2f} ms, "
           f"cat {statistics.median(cat_times) * 1000:.2f} ms, "
           f"ratio {statistics.median(ratios):.2f}x cat; peak RSS {peak / 1024:.1f} MiB")
+    if baseline:
+        print(f"baseline: {statistics.median(baseline_times) * 1000:.2f} ms; "
+              f"program / baseline {statistics.median(against_baseline):.3f}")
 
 
 if __name__ == "__main__":
