@@ -22,6 +22,7 @@ set(vantrope_library_sources
   io/console_message.cc
   io/crc16.cc
   io/file_source.cc
+  io/line_chunks.cc
   io/line_reader.cc
   io/line_writer.cc
   io/read_ahead_source.cc

@@ -137,7 +137,31 @@ bool CanFold() {
 
 #endif  // VANTROPE_CRC16_CARRY_LESS
 
+// a * b mod P, the product of two remainders of polynomials over GF(2).
+std::uint16_t MultiplyModulo(std::uint16_t a, std::uint16_t b) {
+  std::uint32_t product = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    product <<= 1;
+    if ((product & 0x10000) != 0) product ^= kPolynomial;
+    if (((b >> bit) & 1) != 0) product ^= a;
+  }
+  return static_cast<std::uint16_t>(product);
+}
+
 }  // namespace
+
+std::uint16_t CombineCrc16(std::uint16_t first, std::uint16_t second, std::uint64_t second_length) {
+  // Without an initial value or a final XOR the CRC is linear: the first text followed by
+  // the second's length of zero bytes gives first * x^(8 * length) mod P, and the second's
+  // own bytes add their CRC to that. x^(8 * length) comes by squaring x^8.
+  std::uint16_t shift = 1;       // x^0
+  std::uint16_t power = 0x0100;  // x^8, then x^16, x^32, ... mod P
+  for (std::uint64_t length = second_length; length != 0; length >>= 1) {
+    if ((length & 1) != 0) shift = MultiplyModulo(shift, power);
+    power = MultiplyModulo(power, power);
+  }
+  return static_cast<std::uint16_t>(MultiplyModulo(first, shift) ^ second);
+}
 
 std::uint16_t UpdateCrc16(std::uint16_t crc, const unsigned char* bytes, std::size_t count) {
 #ifdef VANTROPE_CRC16_CARRY_LESS

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace vantrope {
 namespace {
@@ -60,6 +61,34 @@ TEST(Crc16Test, AgreesWithTheDefinitionOverLongTexts) {
     EXPECT_EQ(Crc(bytes), BitByBit(bytes)) << "length " << length;
   }
   EXPECT_EQ(Crc(std::string(100000, '\xFF')), BitByBit(std::string(100000, '\xFF')));
+}
+
+// Two stretches whose CRCs are taken apart and joined give the CRC of the whole, for
+// second stretches of every length around the powers of two the shift is made of, up to
+// long ones, and a first stretch of any CRC (also 0 and an empty one).
+TEST(Crc16Test, CombinedStretchesGiveTheCrcOfTheWhole) {
+  std::mt19937 random(4242);
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 70; ++length)
+    lengths.push_back(length);
+  for (const std::size_t length : {127u, 128u, 129u, 255u, 256u, 4095u, 65537u, 300001u})
+    lengths.push_back(length);
+  for (const std::size_t first_length : {0u, 1u, 9u, 200u}) {
+    for (const std::size_t length : lengths) {
+      std::string bytes(first_length + length, '\0');
+      for (char& c : bytes)
+        c = static_cast<char>(random() & 0xFF);
+      const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+      const std::uint16_t first = UpdateCrc16(0, data, first_length);
+      const std::uint16_t second = UpdateCrc16(0, data + first_length, length);
+      ASSERT_EQ(CombineCrc16(first, second, length), BitByBit(bytes))
+          << first_length << " then " << length << " bytes";
+    }
+  }
+  // Zero bytes after a text shift its CRC and add nothing; nothing after it leaves it.
+  EXPECT_EQ(CombineCrc16(0x31C3, 0, 0), 0x31C3);
+  EXPECT_EQ(CombineCrc16(Crc("123456789"), 0, 3),
+            Crc(std::string("123456789") + '\0' + '\0' + '\0'));
 }
 
 }  // namespace

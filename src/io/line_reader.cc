@@ -1,5 +1,7 @@
 #include "io/line_reader.h"
 
+#include <cstring>
+
 #include "io/crc16.h"
 #include "io/line_break_search.h"
 
@@ -169,6 +171,35 @@ std::string_view LineReader::ReadLineView() {
   }
   line_ = ReadLine();
   return line_.View();
+}
+
+std::int64_t LineReader::ReadRawBytes(unsigned char* buffer, std::int64_t capacity) {
+  if (mode_ != Mode::kReading || capacity <= 0) return 0;
+  if (start_ < end_) {
+    // The buffered bytes go first; those the line CRC has not taken yet go in before.
+    if (taking_line_crc_) TakeLineCrcUpTo(start_);
+    const long count = end_ - start_ < capacity ? end_ - start_ : static_cast<long>(capacity);
+    std::memcpy(buffer, buffer_.get() + start_, static_cast<std::size_t>(count));
+    start_ += count;
+    crc_from_ = start_;
+    return count;
+  }
+  if (input_done_) return 0;
+  if (taking_line_crc_) TakeLineCrcUpTo(start_);
+  start_ = end_ = crc_from_ = 0;
+  const std::int64_t got = source_
+                               ? source_->Read(buffer, capacity)
+                               : platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
+  if (got <= 0) {
+    input_done_ = true;
+    if (got < 0) read_failed_ = true;
+    return got < 0 ? -1 : 0;
+  }
+  return got;
+}
+
+void LineReader::AppendLineCrc(std::uint16_t crc, std::uint64_t length) {
+  if (taking_line_crc_) line_crc_ = CombineCrc16(line_crc_, crc, length);
 }
 
 bool LineReader::Close() {

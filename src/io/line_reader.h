@@ -7,7 +7,8 @@
 // Line splitting and the line CRC are checked against the line rule's cases, fed in
 // pieces from one byte to a whole buffer, by line_reader_test.cc, and against a
 // byte-by-byte reading of the rule and the CRC in the list fuzz targets
-// (fuzz/fuzz_support.cc); measured by bench/nodelist_bench.sh.
+// (fuzz/fuzz_support.cc), the hand-over of the rest of the input by line_pipeline_test.cc;
+// measured by bench/nodelist_bench.sh.
 #ifndef VANTROPE_IO_LINE_READER_H_
 #define VANTROPE_IO_LINE_READER_H_
 
@@ -54,6 +55,18 @@ class LineReader {
   // The CRC of what was read since StartLineCrc (0 when it was not called), also after
   // Close.
   std::uint16_t LineCrc();
+
+  // For a caller that splits the rest of the input into lines itself (several threads do,
+  // line_pipeline.h): the bytes after the last line read, first those still buffered,
+  // then straight from the input, SUB included. Up to capacity bytes into buffer: the
+  // count (> 0), 0 at the end of the input, -1 on a failure (ReadFailed is then true).
+  // Once called, no further line is read.
+  std::int64_t ReadRawBytes(unsigned char* buffer, std::int64_t capacity);
+  // True between StartLineCrc and Close.
+  bool TakingLineCrc() const { return taking_line_crc_; }
+  // Joins to the line CRC the CRC (taken from 0) of length more bytes, what the caller of
+  // ReadRawBytes counted of the lines it read, the line CRC's way.
+  void AppendLineCrc(std::uint16_t crc, std::uint64_t length);
 
   // Closes the input (standard input stays open); false when closing the source reports a
   // failure (an archive member that does not end as its directory says).

@@ -8,52 +8,44 @@
 #include <thread>
 #include <vector>
 
+#include "io/line_chunks.h"
+
 namespace vantrope {
 namespace {
 
-// Held at the length of what it holds, so that the batches in flight cost little more
-// memory than their lines.
-struct Batch {
-  std::vector<char> bytes;          // the batch's lines one after another
-  std::vector<std::uint32_t> ends;  // where each line ends in bytes
-  std::vector<bool> cut;            // whether each line was cut at 255 bytes
+// A chunk of the list and what Parse made of its lines. Held at the length of what it
+// holds, so that the chunks in flight cost little more memory than their bytes.
+struct Chunk {
+  LineChunk lines;
   std::vector<ParsedLine> parsed;
   // The hosts of the lines that have one, one after another: first host, further hosts.
   std::vector<char> host_bytes;
   std::vector<std::uint8_t> host_lengths;  // two for each line with a host
   bool is_parsed = false;                  // guarded by the pipeline's mutex
 
-  std::string_view Line(std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes.data() + start, ends[i] - start);
-  }
-  void Fill(LineReader& list, std::size_t most_lines) {
-    bytes.clear();
-    ends.clear();
-    cut.clear();
-    while (ends.size() < most_lines && !list.EndOfInput()) {
-      const std::string_view line = list.ReadLineView();
-      bytes.insert(bytes.end(), line.begin(), line.end());
-      ends.push_back(static_cast<std::uint32_t>(bytes.size()));
-      cut.push_back(list.LastLineCut());
-    }
-  }
   void Keep(const Str255& text) {
     host_bytes.insert(host_bytes.end(), text.Bytes(), text.Bytes() + text.Length());
     host_lengths.push_back(static_cast<std::uint8_t>(text.Length()));
   }
-  void ParseAll(const LineHandler& handler) {
-    parsed.assign(ends.size(), ParsedLine());
+  void ParseLine(const LineHandler& handler, std::string_view line, bool cut) {
+    LineHosts hosts;
+    ParsedLine& parsed_line = parsed.emplace_back();
+    handler.Parse(line, cut, &parsed_line, &hosts);
+    if (parsed_line.has_host) {
+      Keep(hosts.host);
+      Keep(hosts.further);
+    }
+  }
+  void ParseAll(const LineHandler& handler, bool take_crc) {
+    parsed.clear();
     host_bytes.clear();
     host_lengths.clear();
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-      LineHosts hosts;
-      handler.Parse(Line(i), cut[i], &parsed[i], &hosts);
-      if (parsed[i].has_host) {
-        Keep(hosts.host);
-        Keep(hosts.further);
-      }
+    if (lines.is_long_line) {
+      ParseLine(handler, lines.long_line.View(), lines.long_line_cut);
+      return;
     }
+    SplitChunk(lines, take_crc,
+               [&](std::string_view line, bool cut) { ParseLine(handler, line, cut); });
   }
   // The number of lines for which Apply returned true.
   std::int32_t ApplyAll(LineHandler& handler) const {
@@ -77,27 +69,27 @@ struct Batch {
   }
 };
 
-// Batches go round a ring: the reading thread fills the one after the last filled, the
-// parsing threads take them in turn, and the reading thread applies the oldest once it is
-// parsed, which frees its place.
+// Chunks go round a ring: the calling thread reads the one after the last read, the
+// parsing threads take them in turn, and the calling thread applies the oldest once it is
+// parsed, which frees its place; while it waits for that, it parses a chunk itself.
 class Pipeline {
  public:
-  Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t batch_lines)
+  Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t chunk_bytes)
       : list_(list),
         handler_(handler),
-        batch_lines_(batch_lines),
-        ring_(static_cast<std::size_t>(parsers) + 2) {
+        cutter_(list, chunk_bytes),
+        take_crc_(list.TakingLineCrc()),
+        ring_(2 * static_cast<std::size_t>(parsers) + 2) {
     parsers_.reserve(static_cast<std::size_t>(parsers));
     for (int i = 0; i < parsers; ++i) {
       try {
-        parsers_.emplace_back([this] { ParseBatches(); });
+        parsers_.emplace_back([this] { ParseChunks(); });
       } catch (const std::system_error&) {
         break;  // the system gives no more threads: those started do the work
       }
     }
   }
 
-  bool HasParsers() const { return !parsers_.empty(); }
   ~Pipeline() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -112,59 +104,75 @@ class Pipeline {
 
   std::int32_t Run() {
     std::int32_t count = 0;
-    while (!list_.EndOfInput()) {
-      if (filled_ - applied_ == ring_.size()) count += ApplyOldest();
-      // Only this thread changes filled_, and no parser looks at a batch beyond it.
-      ring_[filled_ % ring_.size()].Fill(list_, batch_lines_);
+    bool more = true;
+    while (more) {
+      if (read_ - applied_ == ring_.size()) count += ApplyOldest();
+      // Only this thread changes read_, and no parser looks at a chunk beyond it.
+      Chunk& chunk = ring_[read_ % ring_.size()];
+      more = cutter_.Next(&chunk.lines);
+      if (!more) break;
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        ring_[filled_ % ring_.size()].is_parsed = false;
-        ++filled_;
+        chunk.is_parsed = false;
+        ++read_;
       }
       to_parse_.notify_one();
     }
-    while (applied_ < filled_)
+    while (applied_ < read_)
       count += ApplyOldest();
     return count;
   }
 
  private:
   std::int32_t ApplyOldest() {
-    Batch& batch = ring_[applied_ % ring_.size()];
+    Chunk& chunk = ring_[applied_ % ring_.size()];
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      parsed_.wait(lock, [&] { return batch.is_parsed; });
+      while (!chunk.is_parsed) {
+        if (taken_ < read_) {
+          ParseNext(lock);
+        } else {
+          parsed_.wait(lock);
+        }
+      }
     }
-    const std::int32_t count = batch.ApplyAll(handler_);
+    const std::int32_t count = chunk.ApplyAll(handler_);
+    if (take_crc_) list_.AppendLineCrc(chunk.lines.crc, chunk.lines.crc_length);
     ++applied_;
     return count;
   }
 
-  void ParseBatches() {
+  // Parses the next chunk not taken yet; called and left with lock held.
+  void ParseNext(std::unique_lock<std::mutex>& lock) {
+    Chunk& chunk = ring_[taken_++ % ring_.size()];
+    lock.unlock();
+    chunk.ParseAll(handler_, take_crc_);
+    lock.lock();
+    chunk.is_parsed = true;
+    parsed_.notify_one();  // only the calling thread waits for it
+  }
+
+  void ParseChunks() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      to_parse_.wait(lock, [&] { return stopping_ || taken_ < filled_; });
-      if (taken_ == filled_) return;  // stopping, and nothing is left
-      Batch& batch = ring_[taken_++ % ring_.size()];
-      lock.unlock();
-      batch.ParseAll(handler_);
-      lock.lock();
-      batch.is_parsed = true;
-      parsed_.notify_one();
+      to_parse_.wait(lock, [&] { return stopping_ || taken_ < read_; });
+      if (taken_ == read_) return;  // stopping, and nothing is left
+      ParseNext(lock);
     }
   }
 
   LineReader& list_;
   LineHandler& handler_;
-  const std::size_t batch_lines_;
-  std::vector<Batch> ring_;
+  ChunkCutter cutter_;
+  const bool take_crc_;
+  std::vector<Chunk> ring_;
   std::vector<std::thread> parsers_;
   std::mutex mutex_;
   std::condition_variable to_parse_;
   std::condition_variable parsed_;
-  // Counts of batches, ever growing: filled by the reading thread, taken by a parser,
-  // applied by the reading thread.
-  std::size_t filled_ = 0;
+  // Counts of chunks, ever growing: read by the calling thread, taken by a parser (or the
+  // calling thread), applied by the calling thread.
+  std::size_t read_ = 0;
   std::size_t taken_ = 0;
   std::size_t applied_ = 0;
   bool stopping_ = false;
@@ -189,10 +197,9 @@ std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPl
   if (plan.threads <= 1) return HandleOnThisThread(list, handler, kEveryLine);
   std::int32_t count = HandleOnThisThread(list, handler, plan.lines_before_threads);
   if (list.EndOfInput()) return count;
-  // The reading thread applies and reads, which keeps one of the processors busy.
-  Pipeline pipeline(list, handler, plan.threads - 1, plan.batch_lines < 1 ? 1 : plan.batch_lines);
-  return count +
-         (pipeline.HasParsers() ? pipeline.Run() : HandleOnThisThread(list, handler, kEveryLine));
+  // The calling thread reads, applies and, while it waits, parses as well.
+  Pipeline pipeline(list, handler, plan.threads - 1, plan.chunk_bytes);
+  return count + pipeline.Run();
 }
 
 }  // namespace vantrope

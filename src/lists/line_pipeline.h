@@ -1,7 +1,8 @@
 // HandleLines: the lines of a list after its first, each parsed and applied by the
-// reader's LineHandler. A long list is parsed on several threads, in batches of lines,
-// while the reading thread reads on and applies the parsed batches in list order; so what
-// is offered, and when, is the same as on one thread.
+// reader's LineHandler. A long list is read from some way in as raw chunks of whole lines
+// (io/line_chunks.h), which threads split, parse and take the line CRC of, while the
+// calling thread reads on and applies the parsed chunks in list order; so what is offered,
+// and when, and the CRC are the same as on one thread.
 // Checked against a run on one thread by line_pipeline_test.cc, also under ThreadSanitizer
 // (the tsan preset), and by fuzz/list_fuzz_run.cc (every list reader fuzz target);
 // measured by bench/targets_bench.sh, whose runs with VANTROPE_THREADS set parse on threads.

@@ -13,11 +13,16 @@
 namespace vantrope {
 namespace {
 
+// Gives the text in reads of at most piece bytes; with fail_at, the read that reaches that
+// many bytes fails instead.
 class TextSource : public ByteSource {
  public:
-  explicit TextSource(std::string text) : text_(std::move(text)) {}
+  TextSource(std::string text, std::size_t piece, std::size_t fail_at)
+      : text_(std::move(text)), piece_(piece), fail_at_(fail_at) {}
   std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
-    const std::size_t count = std::min(text_.size() - at_, static_cast<std::size_t>(capacity));
+    const std::size_t count =
+        std::min({text_.size() - at_, static_cast<std::size_t>(capacity), piece_});
+    if (at_ + count >= fail_at_) return -1;
     std::memcpy(buffer, text_.data() + at_, count);
     at_ += count;
     return static_cast<std::int64_t>(count);
@@ -27,21 +32,24 @@ class TextSource : public ByteSource {
  private:
   std::string text_;
   std::size_t at_ = 0;
+  std::size_t piece_;
+  std::size_t fail_at_;
 };
 
 // Parse keeps the line and counts in a way that differs from line to line; Apply checks
 // nothing and keeps the order it is called in.
 class RecordingLines : public LineHandler {
  public:
-  void Parse(std::string_view line, bool /*line_cut*/, ParsedLine* parsed,
+  void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
              LineHosts* hosts) const override {
     hosts->host = Str255::FromView(line);
+    hosts->further = Str255(line_cut ? "cut" : "");
     parsed->has_host = true;
     parsed->kind = line.find('7') != std::string_view::npos ? ParsedLine::Kind::kMember
                                                             : ParsedLine::Kind::kPassedOver;
   }
   bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
-    applied.emplace_back(hosts.host.View());
+    applied.emplace_back(std::string(hosts.host.View()) + "|" + std::string(hosts.further.View()));
     return parsed.kind == ParsedLine::Kind::kMember;
   }
 
@@ -52,19 +60,46 @@ struct Outcome {
   std::vector<std::string> applied;
   std::int32_t count = 0;
   std::uint16_t crc = 0;
+  bool read_failed = false;
+  bool operator==(const Outcome&) const = default;
 };
 
-Outcome Handle(const std::string& text, const ParsingPlan& plan) {
+constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
+
+// The lines after the first (which is read as a list's first line is, the line CRC taken
+// from there on).
+Outcome Handle(const std::string& text, const ParsingPlan& plan, std::size_t piece = 1 << 20,
+               std::size_t fail_at = kNoFailure) {
   LineReader list;
-  list.OpenSource(std::make_unique<TextSource>(text));
-  list.StartLineCrc();
-  RecordingLines lines;
+  list.OpenSource(std::make_unique<TextSource>(text, piece, fail_at));
   Outcome outcome;
+  if (!list.EndOfInput()) {
+    outcome.applied.emplace_back(list.ReadLineView());
+    list.StartLineCrc();
+  }
+  RecordingLines lines;
   outcome.count = HandleLines(list, lines, plan);
-  outcome.applied = std::move(lines.applied);
+  outcome.applied.insert(outcome.applied.end(), lines.applied.begin(), lines.applied.end());
   outcome.crc = list.LineCrc();
+  outcome.read_failed = list.ReadFailed();
   list.Close();
   return outcome;
+}
+
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\x1A') {
+      shown += "\\x1A";
+    } else {
+      shown += c;
+    }
+  }
+  return shown.size() > 80 ? shown.substr(0, 80) + "..." : shown;
 }
 
 // Every kind of line break, lines longer than the 255 bytes kept, empty lines, and a SUB
@@ -87,14 +122,15 @@ TEST(LinePipelineTest, EveryPlanAppliesTheLinesOfOneThreadInTheirOrder) {
   const std::string text = MixedList(30000);
   const Outcome serial = Handle(text, ParsingPlan{});
   ASSERT_EQ(serial.applied.size(), 30001u);
-  EXPECT_EQ(serial.applied.back(), "after the end");
+  EXPECT_EQ(serial.applied.back(), "after the end|");
   const ParsingPlan plans[] = {
-      {2, 0, 1}, {3, 1, 2}, {4, 5, 7}, {8, 16384, 2048}, {16, 0, 4096}, {2, 40000, 10},
+      {2, 0, 1},   {3, 1, 2},   {4, 5, 7},   {8, 16384, 2048}, {16, 0, 4096},   {2, 40000, 10},
+      {2, 0, 255}, {3, 0, 256}, {4, 3, 300}, {15, 100, 65536}, {2, 0, 1 << 20},
   };
   for (const ParsingPlan& plan : plans) {
     SCOPED_TRACE(std::to_string(plan.threads) + " threads, " +
-                 std::to_string(plan.lines_before_threads) + " lines before, batches of " +
-                 std::to_string(plan.batch_lines));
+                 std::to_string(plan.lines_before_threads) + " lines before, chunks of " +
+                 std::to_string(plan.chunk_bytes));
     const Outcome threaded = Handle(text, plan);
     EXPECT_EQ(threaded.count, serial.count);
     EXPECT_EQ(threaded.crc, serial.crc) << "the CRC still counts every line";
@@ -102,11 +138,65 @@ TEST(LinePipelineTest, EveryPlanAppliesTheLinesOfOneThreadInTheirOrder) {
   }
 }
 
-TEST(LinePipelineTest, ShortAndEmptyLists) {
-  for (const std::string text : {"", "one line", "a\r\nb\r\n", "\x1A"}) {
+// Lists whose chunks are cut at every kind of place: in a line, between CR and LF, at a
+// lone CR or LF, in a line longer than 255 bytes or than a chunk, in front of a SUB and
+// after one. Each read with chunks of 1 byte up, also from a source that gives a few bytes
+// at a time, and compared with a reading on one thread, lines, cut flags, count and CRC.
+TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
+  const std::string long_line(300, 'L');
+  const std::string longer_line(5000, 'M');
+  const std::string cases[] = {
+      "",
+      "first only",
+      "first\r\n",
+      "first\r\nsecond 7",
+      "first\r\nZone,2\r\nHost,5020\r\n,7,x\r\nBoss,2:5020/7\r\n;comment\r\n",
+      "f\na\nb\n\nc\n7\n",
+      "f\ra\rb\r\rc\r7\r",
+      "f\r\n\r\n\r\r\n\n\r\n7\r",
+      "f\r\na\r",
+      "f\r\na\r\r",
+      "f\r\n" + long_line + "\r\nafter 7\r\n",
+      "f\r\n" + long_line + "\rafter\n" + long_line,
+      "f\n" + std::string(255, 'e') + "\n" + std::string(256, 'g') + "\r\n7",
+      "f\r\n" + longer_line + "\r\n" + longer_line + "\r" + longer_line,
+      "f\r\n" + longer_line + "\x1A" + "after the end\r\n",
+      std::string("f\r\nbefore\r\n\x1A") + "never read\r\n",
+      "f\r\nbefore\r\x1A\n",
+      "f\r\nbefore\x1A",
+      "\x1A" + std::string("never read"),
+      "f\x1A\r\nnever read",
+      "f\r\n" + std::string(300, '\r') + "7",
+      "f\r\n" + std::string(300, '\n') + long_line,
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(Printable(text));
     const Outcome serial = Handle(text, ParsingPlan{});
-    const Outcome threaded = Handle(text, ParsingPlan{4, 0, 1});
-    EXPECT_EQ(threaded.applied, serial.applied) << text;
+    for (std::size_t chunk_bytes = 1; chunk_bytes <= 70; ++chunk_bytes) {
+      for (const std::size_t piece : {std::size_t{3}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + ", reads of " +
+                     std::to_string(piece));
+        ASSERT_EQ(Handle(text, ParsingPlan{3, 0, chunk_bytes}, piece), serial);
+      }
+    }
+    for (const std::size_t chunk_bytes : {255u, 256u, 257u, 4096u, 262144u}) {
+      ASSERT_EQ(Handle(text, ParsingPlan{2, 1, chunk_bytes}, 5), serial) << chunk_bytes;
+    }
+  }
+}
+
+// A failed read ends the list where it happened, and is reported, on threads as on one.
+TEST(LinePipelineTest, AReadFailureEndsTheListAsOnOneThread) {
+  const std::string text = MixedList(3000);
+  for (const std::size_t fail_at :
+       {std::size_t{1}, std::size_t{100}, text.size() / 3, text.size() / 2}) {
+    const Outcome serial = Handle(text, ParsingPlan{}, 1000, fail_at);
+    ASSERT_TRUE(serial.read_failed);
+    for (const std::size_t chunk_bytes : {std::size_t{7}, std::size_t{300}, std::size_t{65536}}) {
+      SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
+                   std::to_string(chunk_bytes));
+      ASSERT_EQ(Handle(text, ParsingPlan{4, 0, chunk_bytes}, 1000, fail_at), serial);
+    }
   }
 }
 

@@ -24,7 +24,9 @@ struct ParsingPlan {
   // Lines parsed on the reading thread alone before other threads start: most lists are
   // shorter, and cost no thread start.
   std::size_t lines_before_threads = 16384;
-  std::size_t batch_lines = 1024;  // lines handed to a parsing thread at once
+  // The bytes of list text handed to a parsing thread at once (tests make them tiny, so
+  // that chunks are cut at every kind of line).
+  std::size_t chunk_bytes = 256 * 1024;
 };
 
 // What a reader works with besides its own arguments.

@@ -1,0 +1,111 @@
+// Line chunks: the rest of a LineReader's input read as raw stretches of whole lines, so
+// that they may be split into lines and have their line CRC taken on other threads. The
+// reading side (ChunkCutter) only reads, stops at the SUB that ends the input and cuts each
+// chunk after its last line break; SplitChunk splits a chunk with LineReader's line rule
+// and gives the chunk's share of the line CRC, which LineReader::AppendLineCrc joins in
+// list order. A line that does not fit in a chunk is read by the cutter itself, its
+// first 255 bytes kept, so that memory stays bounded for any input.
+// Checked against LineReader for chunks of 1 byte up, at every kind of line, by
+// line_pipeline_test.cc and the list fuzz targets (fuzz/list_fuzz_run.cc).
+#ifndef VANTROPE_IO_LINE_CHUNKS_H_
+#define VANTROPE_IO_LINE_CHUNKS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "io/crc16.h"
+#include "io/line_break_search.h"
+#include "io/line_reader.h"
+#include "text/str255.h"
+
+namespace vantrope {
+
+struct LineChunk {
+  std::vector<unsigned char> bytes;  // whole lines in the first size bytes
+  std::size_t size = 0;
+  // The chunk ends the input: its last line may have no line break, and a CR at its end
+  // ends a line by itself.
+  bool ends_input = false;
+  // The chunk is one line that did not fit in a chunk: its first 255 bytes in long_line,
+  // its share of the line CRC in crc and crc_length, both taken by the cutter.
+  bool is_long_line = false;
+  bool long_line_cut = false;  // the line was longer than 255 bytes
+  Str255 long_line;
+  std::uint16_t crc = 0;
+  std::uint64_t crc_length = 0;
+};
+
+class ChunkCutter {
+ public:
+  // Reads what list has not read as lines, in chunks of chunk_bytes (at least 1).
+  ChunkCutter(LineReader& list, std::size_t chunk_bytes);
+
+  // The next lines into chunk; false at the end of the input (after a SUB, a failure or
+  // the last byte).
+  bool Next(LineChunk* chunk);
+
+ private:
+  // Reads into bytes after size until chunk_bytes_ are there or the input ends; the new
+  // size.
+  std::size_t Fill(unsigned char* bytes, std::size_t size);
+  // The line that starts chunk's first size bytes has no line break in them: reads it to
+  // its end.
+  void ReadLongLine(LineChunk* chunk, std::size_t size);
+  void Carry(const unsigned char* bytes, std::size_t count);
+
+  LineReader& list_;
+  const std::size_t chunk_bytes_;
+  std::vector<unsigned char> carried_;  // the start of the next chunk's first line
+  std::size_t carried_size_ = 0;
+  bool ended_ = false;
+};
+
+// Calls line(view, cut) for every line of a chunk that is not a long line, in order (view
+// into the chunk, its first 255 bytes; cut: it was longer), and sets the chunk's crc and
+// crc_length when take_crc. Defined here, so that it is inlined with the parsing.
+template <typename LineVisitor>
+void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
+  static constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
+  const unsigned char* const bytes = chunk.bytes.data();
+  const std::size_t size = chunk.size;
+  std::uint16_t crc = 0;
+  std::size_t crc_from = 0;  // the first byte not in crc yet
+  std::uint64_t breaks_widened = 0;
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t stop =
+        static_cast<std::size_t>(FindCopyEnd(bytes + at, bytes + size) - bytes);
+    const std::size_t length = stop - at;
+    const bool cut = length > static_cast<std::size_t>(Str255::kCapacity);
+    line(std::string_view(reinterpret_cast<const char*>(bytes + at),
+                          cut ? static_cast<std::size_t>(Str255::kCapacity) : length),
+         cut);
+    if (stop == size) break;  // the input's last line, without a line break
+    if (bytes[stop] == kCarriageReturn && stop + 1 < size && bytes[stop + 1] == kLineFeed) {
+      at = stop + 2;  // CR LF stands as the CRC counts it
+      continue;
+    }
+    // A lone LF or CR counts as CR LF.
+    if (take_crc) {
+      if (bytes[stop] == kLineFeed) {
+        crc = UpdateCrc16(crc, bytes + crc_from, stop - crc_from);
+        crc = UpdateCrc16(crc, kLineBreak, sizeof kLineBreak);
+      } else {
+        crc = UpdateCrc16(crc, bytes + crc_from, stop + 1 - crc_from);
+        crc = UpdateCrc16(crc, &kLineFeed, 1);
+      }
+    }
+    ++breaks_widened;
+    at = crc_from = stop + 1;
+  }
+  if (take_crc) {
+    chunk.crc = UpdateCrc16(crc, bytes + crc_from, size - crc_from);
+    chunk.crc_length = size + breaks_widened;
+  }
+}
+
+}  // namespace vantrope
+
+#endif  // VANTROPE_IO_LINE_CHUNKS_H_
