@@ -283,9 +283,10 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   CheckNodeFile(ReadWholeFile(folder + "nodes"), settings, registry);
 
   const std::string console_text = ReadWholeFile(folder + "console");
-  // The same list parsed on several threads, in batches of a few lines (so cut at every kind
-  // of line), gives the same console and node file byte for byte.
-  const ParsingPlan plan{2 + static_cast<int>(size % 3), size % 4, 1 + (size / 4) % 5};
+  // The same list parsed on several threads, in chunks of 1 to 64 bytes (so cut at every
+  // kind of line, in a line, between CR and LF, in a line longer than a chunk, in front of
+  // a SUB), gives the same console and node file byte for byte.
+  const ParsingPlan plan{2 + static_cast<int>(size % 3), size % 4, 1 + (size / 4) % 64};
   Require(ThreadedRun(kind, run, excludes, plan, folder) ==
               std::make_pair(console_text, ReadWholeFile(folder + "nodes")),
           "a run on several threads writes what a run on one thread writes");

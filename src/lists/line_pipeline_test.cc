@@ -13,16 +13,16 @@
 namespace vantrope {
 namespace {
 
-// Gives the text in reads of at most piece bytes; with fail_at, the read that reaches that
-// many bytes fails instead.
+// Gives the text in reads of at most piece bytes; with fail_at, the first fail_at bytes
+// and then a failure.
 class TextSource : public ByteSource {
  public:
   TextSource(std::string text, std::size_t piece, std::size_t fail_at)
       : text_(std::move(text)), piece_(piece), fail_at_(fail_at) {}
   std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
+    if (at_ == fail_at_) return -1;
     const std::size_t count =
-        std::min({text_.size() - at_, static_cast<std::size_t>(capacity), piece_});
-    if (at_ + count >= fail_at_) return -1;
+        std::min({text_.size() - at_, static_cast<std::size_t>(capacity), piece_, fail_at_ - at_});
     std::memcpy(buffer, text_.data() + at_, count);
     at_ += count;
     return static_cast<std::int64_t>(count);
