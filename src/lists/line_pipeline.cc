@@ -54,7 +54,9 @@ struct Chunk {
     std::size_t length_number = 0;
     const auto take = [&](Str255* text) {
       const std::size_t length = host_lengths[length_number++];
-      *text = Str255::FromBytes(host_bytes.data() + at, length);
+      // Filled in place: a whole Str255 copied from a fresh one would wait for its bytes.
+      text->Clear();
+      text->AppendBytes(host_bytes.data() + at, length);
       at += length;
     };
     LineHosts hosts;
@@ -69,9 +71,10 @@ struct Chunk {
   }
 };
 
-// Chunks go round a ring: the calling thread reads the one after the last read, the
-// parsing threads take them in turn, and the calling thread applies the oldest once it is
-// parsed, which frees its place; while it waits for that, it parses a chunk itself.
+// Chunks go round a ring: a reading thread reads the one after the last read (only that
+// thread touches the list's input meanwhile), the parsing threads take them in turn, and
+// the calling thread applies the oldest once it is parsed, which frees its place. With
+// few parsing threads the calling thread also parses while it waits.
 class Pipeline {
  public:
   Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t chunk_bytes)
@@ -79,7 +82,7 @@ class Pipeline {
         handler_(handler),
         cutter_(list, chunk_bytes),
         take_crc_(list.TakingLineCrc()),
-        ring_(2 * static_cast<std::size_t>(parsers) + 2) {
+        ring_(2 * static_cast<std::size_t>(parsers) + 4) {
     parsers_.reserve(static_cast<std::size_t>(parsers));
     for (int i = 0; i < parsers; ++i) {
       try {
@@ -88,7 +91,15 @@ class Pipeline {
         break;  // the system gives no more threads: those started do the work
       }
     }
+    helps_parsing_ = parsers_.size() < 2;
+    try {
+      reader_ = std::thread([this] { ReadChunks(); });
+    } catch (const std::system_error&) {
+      // No reading thread: the caller reads on one thread instead.
+    }
   }
+
+  bool IsReading() const { return reader_.joinable(); }
 
   ~Pipeline() {
     {
@@ -96,6 +107,8 @@ class Pipeline {
       stopping_ = true;
     }
     to_parse_.notify_all();
+    to_read_.notify_all();
+    if (reader_.joinable()) reader_.join();
     for (std::thread& parser : parsers_)
       parser.join();
   }
@@ -104,42 +117,69 @@ class Pipeline {
 
   std::int32_t Run() {
     std::int32_t count = 0;
-    bool more = true;
-    while (more) {
-      if (read_ - applied_ == ring_.size()) count += ApplyOldest();
-      // Only this thread changes read_, and no parser looks at a chunk beyond it.
-      Chunk& chunk = ring_[read_ % ring_.size()];
-      more = cutter_.Next(&chunk.lines);
-      if (!more) break;
+    std::uint16_t crc = 0;
+    std::uint64_t crc_length = 0;
+    for (;;) {
+      Chunk* chunk = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+          if (applied_ < read_ && ring_[applied_ % ring_.size()].is_parsed) {
+            chunk = &ring_[applied_ % ring_.size()];
+            break;
+          }
+          if (applied_ == read_ && read_all_) break;
+          if (helps_parsing_ && taken_ < read_) {
+            ParseNext(lock);
+          } else {
+            to_apply_.wait(lock);
+          }
+        }
+      }
+      if (chunk == nullptr) break;
+      count += chunk->ApplyAll(handler_);
+      if (take_crc_) {
+        crc = CombineCrc16(crc, chunk->lines.crc, chunk->lines.crc_length);
+        crc_length += chunk->lines.crc_length;
+      }
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        chunk.is_parsed = false;
-        ++read_;
+        ++applied_;
       }
-      to_parse_.notify_one();
+      to_read_.notify_one();
     }
-    while (applied_ < read_)
-      count += ApplyOldest();
+    if (reader_.joinable()) reader_.join();  // it has read the end: the list is its own again
+    list_.AppendLineCrc(crc, crc_length);
     return count;
   }
 
  private:
-  std::int32_t ApplyOldest() {
-    Chunk& chunk = ring_[applied_ % ring_.size()];
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      while (!chunk.is_parsed) {
-        if (taken_ < read_) {
-          ParseNext(lock);
+  void ReadChunks() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        to_read_.wait(lock, [&] { return stopping_ || read_ - applied_ < ring_.size(); });
+        if (stopping_) return;
+      }
+      // Only this thread changes read_, and no other looks at a chunk beyond it.
+      Chunk& chunk = ring_[read_ % ring_.size()];
+      const bool more = cutter_.Next(&chunk.lines);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (more) {
+          chunk.is_parsed = false;
+          ++read_;
         } else {
-          parsed_.wait(lock);
+          read_all_ = true;
         }
       }
+      if (!more) {
+        to_apply_.notify_one();
+        return;
+      }
+      to_parse_.notify_one();
+      if (helps_parsing_) to_apply_.notify_one();
     }
-    const std::int32_t count = chunk.ApplyAll(handler_);
-    if (take_crc_) list_.AppendLineCrc(chunk.lines.crc, chunk.lines.crc_length);
-    ++applied_;
-    return count;
   }
 
   // Parses the next chunk not taken yet; called and left with lock held.
@@ -149,7 +189,6 @@ class Pipeline {
     chunk.ParseAll(handler_, take_crc_);
     lock.lock();
     chunk.is_parsed = true;
-    parsed_.notify_one();  // only the calling thread waits for it
   }
 
   void ParseChunks() {
@@ -157,7 +196,9 @@ class Pipeline {
     for (;;) {
       to_parse_.wait(lock, [&] { return stopping_ || taken_ < read_; });
       if (taken_ == read_) return;  // stopping, and nothing is left
+      const std::size_t number = taken_;
       ParseNext(lock);
+      if (number == applied_) to_apply_.notify_one();  // the one the calling thread waits for
     }
   }
 
@@ -167,14 +208,18 @@ class Pipeline {
   const bool take_crc_;
   std::vector<Chunk> ring_;
   std::vector<std::thread> parsers_;
+  std::thread reader_;
+  bool helps_parsing_ = false;
   std::mutex mutex_;
+  std::condition_variable to_read_;
   std::condition_variable to_parse_;
-  std::condition_variable parsed_;
-  // Counts of chunks, ever growing: read by the calling thread, taken by a parser (or the
-  // calling thread), applied by the calling thread.
+  std::condition_variable to_apply_;
+  // Counts of chunks, ever growing, guarded by mutex_: read by the reading thread, taken
+  // by a parser (or the calling thread), applied by the calling thread.
   std::size_t read_ = 0;
   std::size_t taken_ = 0;
   std::size_t applied_ = 0;
+  bool read_all_ = false;
   bool stopping_ = false;
 };
 
@@ -197,9 +242,12 @@ std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPl
   if (plan.threads <= 1) return HandleOnThisThread(list, handler, kEveryLine);
   std::int32_t count = HandleOnThisThread(list, handler, plan.lines_before_threads);
   if (list.EndOfInput()) return count;
-  // The calling thread reads, applies and, while it waits, parses as well.
-  Pipeline pipeline(list, handler, plan.threads - 1, plan.chunk_bytes);
-  return count + pipeline.Run();
+  {
+    // Besides the calling thread, which applies, a reading thread and parsing ones.
+    Pipeline pipeline(list, handler, plan.threads - 1, plan.chunk_bytes);
+    if (pipeline.IsReading()) return count + pipeline.Run();
+  }
+  return count + HandleOnThisThread(list, handler, kEveryLine);
 }
 
 }  // namespace vantrope
