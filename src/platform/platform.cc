@@ -24,6 +24,12 @@ int Platform::ParsingThreads() {
       return threads;
     }
   }
+  constexpr int kMostThreads = 16;  // past that the applying thread is the bottleneck anyway
+  const int processors = AvailableProcessors();
+  return processors < 1 ? 1 : processors > kMostThreads ? kMostThreads : processors;
+}
+
+int Platform::AvailableProcessors() const {
   return 1;
 }
 

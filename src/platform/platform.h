@@ -133,9 +133,12 @@ class Platform {
   virtual Str255 ExecutablePath(const char* argv0) = 0;
 
   // How many threads the lists are parsed on: the number in the environment variable
-  // VANTROPE_THREADS (1 to 64) where it is set, otherwise 1. Parsing on more threads than
-  // the reading one measured slower on a busy machine, so it is chosen, not the default.
+  // VANTROPE_THREADS (1 to 64) where it is set, otherwise the processors the process may
+  // run on, at most 16 (1: one thread reads and parses, as for a short list).
   virtual int ParsingThreads();
+  // The processors the process may run on (its affinity); 1 where that is unknown, and
+  // for a test's platform unless it says otherwise.
+  virtual int AvailableProcessors() const;
 };
 
 // The platform the program runs on; one instance for the whole run.

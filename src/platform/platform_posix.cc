@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +200,19 @@ class PosixPlatform final : public Platform {
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (length > 0) return Str255::FromBytes(buffer, static_cast<std::size_t>(length));
     return argv0 == nullptr ? Str255() : Str255(argv0);
+  }
+
+  int AvailableProcessors() const override {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      const int count = CPU_COUNT(&allowed);
+      if (count > 0) return count;
+    }
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online < 1024 ? online : 1024) : 1;
   }
 };
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include "platform/windows_api.h"
@@ -367,6 +368,16 @@ TEST(CodePageTest, ConvertsBetweenCodePagesWhereTheyDiffer) {
   EXPECT_EQ(ConvertCodePage("", 1252, 437), "");
 }
 #endif
+
+// The processors the process may run on: at least one, and no more than the machine has
+// (the test runs unpinned or pinned, so no exact count is expected).
+TEST_F(PlatformTest, SomeProcessorsAreAvailable) {
+  const int processors = SystemPlatform().AvailableProcessors();
+  EXPECT_GE(processors, 1);
+  EXPECT_LE(processors, static_cast<int>(std::thread::hardware_concurrency() > 0
+                                             ? std::thread::hardware_concurrency()
+                                             : 1024));
+}
 
 }  // namespace
 }  // namespace vantrope::platform

@@ -530,6 +530,16 @@ class Win32Platform final : public Platform {
     // Converted whole, then cut: the first 255 bytes of what the console receives.
     return Str255::FromView(ConvertCodePage(path, GetACP(), console));
   }
+
+  int AvailableProcessors() const override {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) return 1;
+    int count = 0;
+    for (; process_mask != 0; process_mask &= process_mask - 1)
+      ++count;
+    return count > 0 ? count : 1;
+  }
 };
 
 }  // namespace
