@@ -28,8 +28,8 @@ printf 'NODELIST nodelist.002 fidonet 2\nPOINTLIST pnt5020.ndl fidonet\nNODEFILE
 
 echo "== 1,000,000 lines, every core (target: at most 8x cat)"
 ratio "$work/1000000" "$pairs" | tee "$work/one.txt"
-echo "== the same, parsed on every core (VANTROPE_THREADS=$(nproc))"
-ratio "$work/1000000" "$pairs" --env "VANTROPE_THREADS=$(nproc)"
+echo "== the same, parsed on one thread (VANTROPE_THREADS=1)"
+ratio "$work/1000000" "$pairs" --env "VANTROPE_THREADS=1"
 echo "== 1,000,000 lines, pinned to two cores (target: at most 12x cat)"
 ratio "$work/1000000" "$pairs" --cores 0,1
 echo "== 4,000,000 lines (targets: 4M/1M at most 4.2; peak RSS at most 1.2x node file + 16 MiB)"
