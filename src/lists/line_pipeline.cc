@@ -82,7 +82,7 @@ class Pipeline {
         handler_(handler),
         cutter_(list, chunk_bytes),
         take_crc_(list.TakingLineCrc()),
-        ring_(2 * static_cast<std::size_t>(parsers) + 4) {
+        ring_(static_cast<std::size_t>(parsers) + 4) {
     parsers_.reserve(static_cast<std::size_t>(parsers));
     for (int i = 0; i < parsers; ++i) {
       try {
