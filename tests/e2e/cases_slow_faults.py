@@ -6,6 +6,7 @@ running out."""
 import os
 import sys
 
+import harness
 from harness import Case, Skip, crlf, report, totals
 
 STREAM_INTO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stream_into.py")
@@ -21,10 +22,19 @@ def stream(generator):
     return [sys.executable, STREAM_INTO, generator, "--rss-file", "peak_rss_kib", "--"]
 
 
+def _sanitized():
+    with open(harness.program, "rb") as f:
+        contents = f.read()
+    return b"__asan_init" in contents or b"__tsan_init" in contents
+
+
 def _check_flat_memory(result):
     with open(os.path.join(result.folder, "peak_rss_kib")) as f:
         peak = int(f.read())
-    assert peak < MOST_MEMORY_KIB, f"peak resident memory {peak} KiB"
+    # A sanitizer keeps shadow memory and state of its own for every thread, and the list
+    # is parsed on every core: twice the bound there, still far below the list's size.
+    most = MOST_MEMORY_KIB * (2 if _sanitized() else 1)
+    assert peak < most, f"peak resident memory {peak} KiB"
 
 
 def _check_full_registry(result):
