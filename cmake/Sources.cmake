@@ -52,6 +52,7 @@ set(vantrope_library_sources
   nodefile/format_check.cc
   nodefile/line_changes.cc
   nodefile/node_file_writer.cc
+  nodefile/node_line_pieces.cc
   nodefile/node_line_template.cc
   nodefile/shrink_guard.cc
   app/driver.cc
@@ -109,6 +110,7 @@ set(vantrope_unit_test_sources
   nodefile/format_check_test.cc
   nodefile/line_changes_test.cc
   nodefile/node_file_writer_test.cc
+  nodefile/node_line_pieces_test.cc
   nodefile/node_line_template_test.cc
   nodefile/shrink_guard_test.cc
   app/runtime_error_test.cc

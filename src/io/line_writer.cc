@@ -105,6 +105,14 @@ void LineWriter::EndLineInRoom(long length) {
   if (handle_.is_standard) Flush();
 }
 
+void LineWriter::WriteLines(const void* bytes, long count) {
+  if (!open_ || count <= 0) return;
+  Flush();
+  if (!write_failed_ && !platform::CurrentPlatform().WriteBytes(handle_, bytes, count))
+    write_failed_ = true;
+  at_line_start_ = true;
+}
+
 bool LineWriter::Close() {
   if (!open_) return true;
   Flush();

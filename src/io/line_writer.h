@@ -43,6 +43,9 @@ class LineWriter {
   unsigned char* LineRoom(long length);
   // Writes the first length bytes of the room LineRoom gave as a line, with CR LF.
   void EndLineInRoom(long length);
+  // Whole lines, each already ended by CR LF, passed on straight from bytes in one write
+  // (after what the buffer holds): for lines made elsewhere in large pieces.
+  void WriteLines(const void* bytes, long count);
   // True once a write failed; later writes are dropped.
   bool WriteFailed() const { return write_failed_; }
   // False while a line has been started but not ended.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "registry/node_sort.h"
@@ -89,6 +90,10 @@ class NodeRegistry::Storage {
   // The further hosts of the few offers that have any, by their host text: an entry with
   // one host costs no more than it would without them.
   std::unordered_map<std::uint32_t, std::uint32_t> further_hosts;
+  // The domains in walking order, each after the number of its first entry; rebuilt by
+  // PutInOrder when an offer was taken since.
+  std::vector<std::pair<std::size_t, const DomainNodes*>> walk_order;
+  bool in_order = false;
 
   bool IsExcluded(const NodeAddress& address) const;
   DomainNodes& NodesOf(const Str255& domain);
@@ -155,6 +160,7 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
   }
   DomainNodes& nodes = s.NodesOf(domain);
   const std::uint64_t key = address.Key();
+  s.in_order = false;
   if (!s.every_offer_checked && s.taken < kMaximumEntries) {
     // A duplicate goes when the records are put in order.
     nodes.Append(key, s.AddHosts(host, further_hosts));
@@ -176,21 +182,48 @@ std::int32_t NodeRegistry::EntryCount() const {
 }
 
 void NodeRegistry::Walk(const std::function<void(const NodeEntry&)>& action) const {
+  PutInOrder();
+  WalkRange(0, EntryCount(), action);
+}
+
+void NodeRegistry::PutInOrder() const {
   Storage& s = *storage_;
+  if (s.in_order) return;
   s.Compact();
-  std::vector<const DomainNodes*> in_order;
+  s.walk_order.clear();
   for (const DomainNodes& nodes : s.domains)
-    in_order.push_back(&nodes);
+    s.walk_order.emplace_back(0, &nodes);
   // Domains as unsigned bytes, a prefix first.
-  std::sort(in_order.begin(), in_order.end(), [](const DomainNodes* a, const DomainNodes* b) {
-    return a->Domain().View() < b->Domain().View();
+  std::sort(s.walk_order.begin(), s.walk_order.end(), [](const auto& a, const auto& b) {
+    return a.second->Domain().View() < b.second->Domain().View();
   });
+  std::size_t first = 0;
+  for (auto& [first_entry, nodes] : s.walk_order) {
+    first_entry = first;
+    first += nodes->Records().size();
+  }
+  s.in_order = true;
+}
+
+void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
+                             const std::function<void(const NodeEntry&)>& action) const {
+  PutInOrder();
+  const Storage& s = *storage_;
+  if (first < 0) first = 0;
+  auto index = static_cast<std::size_t>(first);
+  // The last domain whose entries begin at or before the first one asked for.
+  auto domain = std::upper_bound(s.walk_order.begin(), s.walk_order.end(), index,
+                                 [](std::size_t i, const auto& d) { return i < d.first; });
+  if (domain == s.walk_order.begin()) return;
   unsigned char address[1 + kMaximumAddressLength];
-  for (const DomainNodes* nodes : in_order) {
-    for (const NodeRecord& record : nodes->Records()) {
+  for (--domain; domain != s.walk_order.end() && static_cast<std::int64_t>(index) < end; ++domain) {
+    const std::vector<NodeRecord>& records = domain->second->Records();
+    for (std::size_t at = index - domain->first;
+         at < records.size() && static_cast<std::int64_t>(index) < end; ++at, ++index) {
+      const NodeRecord& record = records[at];
       address[0] = static_cast<unsigned char>(
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
-      action(NodeEntry{OwnedText(address), nodes->Domain(), s.texts.TextAt(record.host),
+      action(NodeEntry{OwnedText(address), domain->second->Domain(), s.texts.TextAt(record.host),
                        s.FurtherHostsOf(record.host)});
     }
   }

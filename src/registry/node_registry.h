@@ -52,6 +52,12 @@ class NodeRegistry {
   // Runs action for each entry from the first to the last. The entries are put in order
   // here, once for all the offers made since the last walk.
   void Walk(const std::function<void(const NodeEntry&)>& action) const;
+  // Puts the entries in order, once for all the offers made since: what Walk does first.
+  void PutInOrder() const;
+  // Runs action for the entries numbered first to end - 1 in walking order (from 0). Once
+  // PutInOrder has run since the last offer, several threads may walk at once.
+  void WalkRange(std::int32_t first, std::int32_t end,
+                 const std::function<void(const NodeEntry&)>& action) const;
   // Every offer made so far, and those refused by an exclusion.
   const RunTotals& Totals() const { return totals_; }
 

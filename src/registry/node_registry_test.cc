@@ -125,6 +125,36 @@ TEST_F(NodeRegistryTest, OffersAfterAWalkStillMeetTheNodesHeld) {
   EXPECT_EQ(held[1500], "fidonet|2:250/1500|first");
 }
 
+TEST_F(NodeRegistryTest, RangesByNumberAreSlicesOfTheWalk) {
+  Offer("2:250/2", "fidonet", "a");
+  Offer("2:250/1", "fidonet", "b");
+  Offer("1:1/1", "", "c");
+  Offer("3:3/3", "fido", "d");
+  Offer("3:3/2", "fido", "e");
+  const std::vector<std::string> all = Held(registry_);
+  ASSERT_EQ(all.size(), 5u);
+  const auto range = [&](std::int32_t first, std::int32_t end) {
+    std::vector<std::string> held;
+    registry_.WalkRange(first, end, [&](const NodeEntry& entry) {
+      held.push_back(std::string(entry.Domain.View()) + "|" + std::string(entry.Address.View()) +
+                     "|" + std::string(entry.Hostname.View()));
+    });
+    return held;
+  };
+  // Within a domain, across the ends of domains, empty, and past the last entry.
+  const std::pair<std::int32_t, std::int32_t> ranges[] = {{0, 5}, {0, 1}, {1, 3}, {2, 4},
+                                                          {4, 5}, {3, 3}, {3, 9}, {5, 9}};
+  for (const auto& [first, end] : ranges) {
+    const auto last = static_cast<std::size_t>(std::min(end, 5));
+    EXPECT_EQ(range(first, end),
+              std::vector<std::string>(all.begin() + first, all.begin() + static_cast<long>(last)))
+        << first << " to " << end;
+  }
+  // An offer after a walk puts the entries in order again.
+  Offer("2:250/0", "fidonet", "f");
+  EXPECT_EQ(range(3, 4), std::vector<std::string>{"fidonet|2:250/0|f"});
+}
+
 TEST_F(NodeRegistryTest, NoOffersHoldNothing) {
   int actions = 0;
   registry_.Walk([&](const NodeEntry&) { ++actions; });
