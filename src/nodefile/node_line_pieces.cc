@@ -40,9 +40,10 @@ std::size_t FormatRange(const NodeRegistry& registry, const NodeLineTemplate& li
 
 }  // namespace
 
-// Pieces go round the ring: a formatting thread takes the next piece number, waits until
-// its place is free (the piece a ring's length before it handed on), formats it there;
-// the calling thread hands them on in order, which frees their places.
+// Pieces go round the ring: a formatting thread takes the next piece number once its place
+// is free (the piece a ring's length before it handed on) and formats it there; the
+// calling thread hands them on in order, which frees their places, and formats one too
+// while the next to hand on is not ready.
 class NodeLinePieces::Ring {
  public:
   Ring(const NodeRegistry& registry, const NodeLineTemplate& line_template,
@@ -81,20 +82,22 @@ class NodeLinePieces::Ring {
         break;  // the system gives no more threads: those started do the work
       }
     }
+    std::unique_lock<std::mutex> lock(mutex_);
     for (std::int64_t number = 0; number < pieces_; ++number) {
       Piece& piece = ring_[static_cast<std::size_t>(number) % ring_.size()];
-      if (formatters_.empty()) {
-        piece.length = Format(number, piece.bytes.get());
-      } else {
-        std::unique_lock<std::mutex> lock(mutex_);
-        formatted_.wait(lock, [&] { return piece.ready == number; });
+      // Until the piece is ready, this thread formats one of those due too.
+      while (piece.ready != number) {
+        if (CanTakeOne()) {
+          FormatNext(lock);
+        } else {
+          formatted_.wait(lock);
+        }
       }
+      lock.unlock();
       const bool written = write(piece.bytes.get(), piece.length);
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        handed_on_ = number + 1;
-        stopping_ = !written;
-      }
+      lock.lock();
+      handed_on_ = number + 1;
+      stopping_ = !written;
       place_free_.notify_all();
       if (!written) return false;
     }
@@ -102,27 +105,33 @@ class NodeLinePieces::Ring {
   }
 
  private:
-  std::size_t Format(std::int64_t number, unsigned char* out) const {
+  // With the lock held: whether a piece is left to take and its place is free.
+  bool CanTakeOne() const {
+    return taken_ < pieces_ && taken_ - handed_on_ < static_cast<std::int64_t>(ring_.size());
+  }
+
+  // Takes the next piece and formats it with the lock let go; called and returns with the
+  // lock held.
+  void FormatNext(std::unique_lock<std::mutex>& lock) {
+    const std::int64_t number = taken_++;
+    Piece& piece = ring_[static_cast<std::size_t>(number) % ring_.size()];
+    lock.unlock();
     const auto first = static_cast<std::int32_t>(number * per_piece_);
     const std::int32_t end = entries_ - first < per_piece_ ? entries_ : first + per_piece_;
-    return FormatRange(registry_, line_template_, first, end, out);
+    const std::size_t length =
+        FormatRange(registry_, line_template_, first, end, piece.bytes.get());
+    lock.lock();
+    piece.length = length;
+    piece.ready = number;
+    formatted_.notify_one();
   }
 
   void FormatPieces() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      const std::int64_t number = taken_++;
-      if (number >= pieces_) return;
-      Piece& piece = ring_[static_cast<std::size_t>(number) % ring_.size()];
-      const auto places = static_cast<std::int64_t>(ring_.size());
-      place_free_.wait(lock, [&] { return stopping_ || number - handed_on_ < places; });
-      if (stopping_) return;
-      lock.unlock();
-      const std::size_t length = Format(number, piece.bytes.get());
-      lock.lock();
-      piece.length = length;
-      piece.ready = number;
-      formatted_.notify_one();
+      place_free_.wait(lock, [&] { return stopping_ || taken_ >= pieces_ || CanTakeOne(); });
+      if (stopping_ || taken_ >= pieces_) return;
+      FormatNext(lock);
     }
   }
 
@@ -137,8 +146,7 @@ class NodeLinePieces::Ring {
   std::mutex mutex_;
   std::condition_variable formatted_;
   std::condition_variable place_free_;
-  // Counts of pieces, ever growing: taken by a formatting thread, handed on by the
-  // calling one.
+  // Counts of pieces, ever growing: taken to be formatted, handed on by the calling thread.
   std::int64_t taken_ = 0;
   std::int64_t handed_on_ = 0;
   bool stopping_ = false;
