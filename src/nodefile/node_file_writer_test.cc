@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,42 @@ TEST_F(NodeFileWriterTest, WriteFailureAfterCreationIsReported) {
   Offer("1:1/1", "d", "h");
   EXPECT_FALSE(Write("/dev/full"));
   EXPECT_EQ(ConsoleText(), "! cannot write to \"/dev/full\"\r\n");
+}
+
+// The thread count as the platform gives it (VANTROPE_THREADS); empty: the default.
+void SetThreads(const char* threads) {
+#if defined(_WIN32)
+  _putenv_s("VANTROPE_THREADS", threads);
+#else
+  if (*threads == 0) {
+    unsetenv("VANTROPE_THREADS");
+  } else {
+    setenv("VANTROPE_THREADS", threads, 1);
+  }
+#endif
+}
+
+TEST_F(NodeFileWriterTest, LinesMadeOnThreadsGiveTheFileOfOneThread) {
+  // Enough entries for threads, in two domains.
+  for (int node = 0; node < 20000; ++node) {
+    const std::string address =
+        "2:" + std::to_string(node / 300) + "/" + std::to_string(node % 300);
+    Offer(address.c_str(), node % 3 == 0 ? "fido" : "fidonet",
+          ("h" + std::to_string(node)).c_str());
+  }
+  const std::filesystem::path one = folder_ / "one.inc";
+  const std::filesystem::path many = folder_ / "many.inc";
+  SetThreads("1");
+  ASSERT_TRUE(Write(one.string()));
+  SetThreads("4");
+  ASSERT_TRUE(Write(many.string()));
+  const bool to_full_device = std::filesystem::exists("/dev/full");
+  const bool full_device_written = to_full_device && Write("/dev/full");
+  SetThreads("");
+  EXPECT_GT(std::filesystem::file_size(one), 20000u * 12);
+  EXPECT_EQ(ReadWholeFile(many), ReadWholeFile(one));
+  EXPECT_FALSE(full_device_written);
+  EXPECT_EQ(ConsoleText(), to_full_device ? "! cannot write to \"/dev/full\"\r\n" : "");
 }
 
 TEST_F(NodeFileWriterTest, EmptyNodeFileNameWritesToStandardOutput) {
