@@ -20,12 +20,13 @@ namespace vantrope {
 
 // How a list's lines are spread over threads (see line_pipeline.h).
 struct ParsingPlan {
-  int threads = 1;  // the most threads parsing at once; 1: only the reading thread
-  // Lines parsed on the reading thread alone before other threads start: most lists are
-  // shorter, and cost no thread start.
+  // The most threads parsing at once; 1: the calling thread reads and parses alone.
+  int threads = 1;
+  // Lines read and parsed on the calling thread alone before other threads start: most
+  // lists are shorter, and cost no thread start.
   std::size_t lines_before_threads = 16384;
-  // The bytes of list text handed to a parsing thread at once (tests make them tiny, so
-  // that chunks are cut at every kind of line).
+  // The bytes of list text handed to a parsing thread at once, 256 KiB as measured best
+  // (tests make them tiny, so that chunks are cut at every kind of line).
   std::size_t chunk_bytes = 256 * 1024;
 };
 
