@@ -17,7 +17,8 @@ constexpr std::int32_t kEntriesForThreads = 16384;
 
 }  // namespace
 
-bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console) {
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console,
+                    const std::function<void()>& lines_written) {
   // Everything the lines need is made before the file is: a run that runs out of memory
   // ends before anything is created.
   const NodeLineTemplate line_template(settings.FORMAT);
@@ -44,6 +45,8 @@ bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Cons
       if (room != nullptr) node_file.EndLineInRoom(line_template.FormatInto(entry, room));
     });
   }
+  pieces.reset();  // its threads read the registry
+  if (lines_written) lines_written();
   if (ok) {
     // Lines that never reached the file are a failed run, not a silent loss; on standard
     // output there is nobody left to tell.

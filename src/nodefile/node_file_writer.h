@@ -4,6 +4,8 @@
 #ifndef VANTROPE_NODEFILE_NODE_FILE_WRITER_H_
 #define VANTROPE_NODEFILE_NODE_FILE_WRITER_H_
 
+#include <functional>
+
 #include "config/configuration.h"
 #include "io/console.h"
 #include "registry/node_registry.h"
@@ -16,7 +18,11 @@ namespace vantrope {
 // CreateReplacing). False, after printing "! cannot write to " and the quoted name, when
 // the file may not be written or cannot be created, or a write, the flush, the close or
 // the replacement fails (write failures on standard output are not reported).
-bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console);
+// lines_written, when given, is called once every line is handed to the file and before
+// it is flushed and put in place: the registry is not read after it, so the caller may
+// let it go while the run waits for the disk.
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console,
+                    const std::function<void()>& lines_written = {});
 
 }  // namespace vantrope
 
