@@ -16,6 +16,7 @@
 
 #include "config/configuration.h"
 #include "registry/node_registry.h"
+#include "registry/node_sort.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -117,6 +118,35 @@ BENCHMARK(BM_OfferNodes)
     ->ArgsProduct({{10000, 100000, 1000000, NodeRegistry::kMaximumEntries},
                    {kListOrder, kReverseOrder, kRandomOrder}})
     ->Unit(benchmark::kMillisecond);
+
+// The sort of the records of one domain on 1, 2, 4 and 8 threads: 808,098 nodes, as the
+// 1,000,000-line benchmark list holds, in the order a nodelist gives them (nets in runs,
+// their nodes rising).
+void BM_SortRecords(benchmark::State& state) {
+  std::mt19937_64 random(7);
+  std::vector<NodeRecord> offered;
+  std::uint32_t host = 0;
+  while (offered.size() < 808098) {
+    const std::uint64_t zone_net =
+        (std::uint64_t{1 + random() % 4} << 48) | (std::uint64_t{random() % 30000} << 32);
+    for (std::uint64_t node = 1; node < 60; ++node)
+      offered.push_back(NodeRecord::Make(zone_net | node << 16, host++));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<NodeRecord> records = offered;
+    state.ResumeTiming();
+    SortByKey(records, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+BENCHMARK(BM_SortRecords)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace vantrope

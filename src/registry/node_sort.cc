@@ -1,7 +1,15 @@
 #include "registry/node_sort.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <barrier>
+#include <bit>
 #include <cstddef>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace vantrope {
 namespace {
@@ -9,18 +17,20 @@ namespace {
 constexpr int kDigitBits = 8;
 constexpr int kDigits = 64 / kDigitBits;
 constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
+// Fewer records are sorted on the calling thread: starting threads would cost more than
+// they save.
+constexpr std::size_t kRecordsPerThread = 65536;
+
+using Counts = std::array<std::size_t, kBuckets>;
 
 std::size_t DigitOf(const NodeRecord& record, int digit) {
   return static_cast<std::size_t>(record.Key() >> (digit * kDigitBits)) & (kBuckets - 1);
 }
 
-}  // namespace
-
-void SortByKey(std::vector<NodeRecord>& records) {
+void SortOnThisThread(std::vector<NodeRecord>& records) {
   const std::size_t count = records.size();
-  if (count < 2) return;
   // Least significant digit first; one pass over the records counts every digit at once.
-  std::vector<std::array<std::size_t, kBuckets>> counts(kDigits);
+  std::vector<Counts> counts(kDigits);
   for (const NodeRecord& record : records) {
     for (int digit = 0; digit < kDigits; ++digit)
       ++counts[digit][DigitOf(record, digit)];
@@ -29,7 +39,7 @@ void SortByKey(std::vector<NodeRecord>& records) {
   NodeRecord* from = records.data();
   NodeRecord* to = nullptr;
   for (int digit = 0; digit < kDigits; ++digit) {
-    std::array<std::size_t, kBuckets>& places = counts[digit];
+    Counts& places = counts[digit];
     // A digit that every key shares (the zone's high byte, the point of a nodelist) keeps
     // the order as it is.
     if (places[DigitOf(*from, digit)] == count) continue;
@@ -48,6 +58,154 @@ void SortByKey(std::vector<NodeRecord>& records) {
     std::swap(from, to);
   }
   if (from != records.data()) records.swap(other);
+}
+
+// A stretch of records sorted with scratch as the second copy; the result ends in records.
+void SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
+  if (count < 2) return;
+  std::array<Counts, kDigits> counts{};
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int digit = 0; digit < kDigits; ++digit)
+      ++counts[digit][DigitOf(records[i], digit)];
+  }
+  NodeRecord* from = records;
+  NodeRecord* to = scratch;
+  for (int digit = 0; digit < kDigits; ++digit) {
+    Counts& places = counts[digit];
+    if (places[DigitOf(*from, digit)] == count) continue;
+    std::size_t place = 0;
+    for (std::size_t& bucket : places) {
+      const std::size_t size = bucket;
+      bucket = place;
+      place += size;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      to[places[DigitOf(from[i], digit)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != records) std::copy(from, from + count, records);
+}
+
+// A long run on several threads: the records are first dealt into 4,096 groups by the 12
+// key bits below the highest bit in which keys differ (each thread deals one stretch of
+// them, to places after those of the stretches before it, so equal keys keep their
+// order); then the groups, each small enough to be sorted within the caches, are taken by
+// the threads in turn.
+class ParallelSort {
+ public:
+  ParallelSort(std::vector<NodeRecord>& records, std::size_t threads)
+      : records_(records),
+        threads_(threads),
+        counts_(threads),
+        // Not cleared: every place is written before it is read, and its pages are first
+        // touched by the threads that fill them.
+        other_(new NodeRecord[records.size()]),
+        step_done_(static_cast<std::ptrdiff_t>(threads)) {}
+
+  // False when not every thread could be started; the records are then as they were.
+  bool Run() {
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads_ - 1);
+    for (std::size_t t = 1; t < threads_; ++t) {
+      try {
+        helpers.emplace_back([this, t] { Work(t); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    abandoned_ = helpers.size() != threads_ - 1;
+    // Those that started wait at the first barrier for the missing ones.
+    for (std::size_t t = helpers.size() + 1; t < threads_; ++t)
+      step_done_.arrive_and_drop();
+    Work(0);
+    for (std::thread& helper : helpers)
+      helper.join();
+    return !abandoned_;
+  }
+
+ private:
+  static constexpr int kGroupBits = 12;
+  static constexpr std::size_t kGroups = std::size_t{1} << kGroupBits;
+  using GroupCounts = std::array<std::size_t, kGroups>;
+
+  void Work(std::size_t t) {
+    const std::size_t count = records_.size();
+    const std::size_t begin = count * t / threads_;
+    const std::size_t end = count * (t + 1) / threads_;
+    // Where the keys differ: every key's bits above that are the same.
+    std::uint64_t low = ~std::uint64_t{0}, high = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      low = std::min(low, records_[i].Key());
+      high = std::max(high, records_[i].Key());
+    }
+    ranges_[t] = {low, high};
+    step_done_.arrive_and_wait();
+    if (abandoned_) return;
+    for (const auto& [stretch_low, stretch_high] : ranges_) {
+      low = std::min(low, stretch_low);
+      high = std::max(high, stretch_high);
+    }
+    if (low == high) return;  // one key in all: as they are
+    // Every key lies between the two, so shares their bits above the highest that differs.
+    const int top = 63 - std::countl_zero(low ^ high);
+    const int shift = top < kGroupBits ? 0 : top + 1 - kGroupBits;
+    const auto group_of = [shift](const NodeRecord& record) {
+      return static_cast<std::size_t>(record.Key() >> shift) & (kGroups - 1);
+    };
+
+    GroupCounts& mine = counts_[t];
+    mine.fill(0);
+    for (std::size_t i = begin; i < end; ++i)
+      ++mine[group_of(records_[i])];
+    step_done_.arrive_and_wait();
+    if (t == 0) {
+      // Where each group starts, then each thread's part of it.
+      std::size_t place = 0;
+      for (std::size_t group = 0; group < kGroups; ++group) {
+        group_starts_[group] = place;
+        for (GroupCounts& counts : counts_) {
+          const std::size_t size = counts[group];
+          counts[group] = place;
+          place += size;
+        }
+      }
+      group_starts_[kGroups] = place;
+    }
+    step_done_.arrive_and_wait();
+    for (std::size_t i = begin; i < end; ++i)
+      other_[mine[group_of(records_[i])]++] = records_[i];
+    step_done_.arrive_and_wait();
+    for (std::size_t group = next_group_++; group < kGroups; group = next_group_++) {
+      const std::size_t first = group_starts_[group];
+      const std::size_t size = group_starts_[group + 1] - first;
+      SortRun(other_.get() + first, records_.data() + first, size);
+      std::copy(other_.get() + first, other_.get() + first + size, records_.data() + first);
+    }
+  }
+
+  std::vector<NodeRecord>& records_;
+  const std::size_t threads_;
+  std::vector<GroupCounts> counts_;
+  std::unique_ptr<NodeRecord[]> other_;
+  std::barrier<> step_done_;
+  bool abandoned_ = false;  // written before the first barrier, read after it
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_ =
+      std::vector<std::pair<std::uint64_t, std::uint64_t>>(threads_);
+  std::array<std::size_t, kGroups + 1> group_starts_{};
+  std::atomic<std::size_t> next_group_{0};
+};
+
+}  // namespace
+
+void SortByKey(std::vector<NodeRecord>& records, int threads) {
+  const std::size_t count = records.size();
+  if (count < 2) return;
+  std::size_t useful = count / kRecordsPerThread;
+  if (threads > 0 && useful > static_cast<std::size_t>(threads)) {
+    useful = static_cast<std::size_t>(threads);
+  }
+  if (useful >= 2 && ParallelSort(records, useful).Run()) return;
+  SortOnThisThread(records);
 }
 
 }  // namespace vantrope

@@ -1,7 +1,8 @@
 // NodeRecord and SortByKey: the registry's record of one held node (its key and the
 // reference of its host text, 12 bytes) and the sort that puts a domain's records in key
 // order once the offers are in (or once the records reach the registry's most entries).
-// Checked against std::stable_sort by node_sort_test.cc; measured by
+// Checked against std::stable_sort on one and on several threads by node_sort_test.cc
+// (and under ThreadSanitizer, the tsan preset); measured by
 // bench/node_registry_bench.cc.
 #ifndef VANTROPE_REGISTRY_NODE_SORT_H_
 #define VANTROPE_REGISTRY_NODE_SORT_H_
@@ -24,8 +25,9 @@ struct NodeRecord {
 };
 
 // Sorts by key, in time linear in the count, with room for a second copy of the records
-// while it runs. Stable: records with equal keys keep their order.
-void SortByKey(std::vector<NodeRecord>& records);
+// while it runs. Stable: records with equal keys keep their order. A long run of records is
+// sorted on up to threads threads (one for every 65,536 records at most).
+void SortByKey(std::vector<NodeRecord>& records, int threads = 1);
 
 }  // namespace vantrope
 

@@ -11,13 +11,21 @@ namespace vantrope {
 namespace {
 
 // Keys shaped by the mask: the bits it clears are the same in every key, as a single zone or
-// the point of a nodelist are, and the passes over those digits are left out.
+// the point of a nodelist are, and the passes over those digits are left out. Runs of more
+// than 131,072 records are sorted on several threads, in stretches whose borders fall
+// among equal keys.
 TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
   const std::uint64_t masks[] = {~std::uint64_t{0}, 0x0000'FFFF'FFFF'0000u, 0x00FF'0000'0000'0000u,
                                  0xFFFF'0000'0000'0000u, 0x0000'0000'0000'0001u};
+  struct Run {
+    std::size_t count;
+    int threads;
+  };
+  const Run runs[] = {{0, 1},     {1, 1},     {2, 1},      {3, 1},      {1000, 1},
+                      {70000, 1}, {70000, 8}, {140000, 2}, {250000, 3}, {250000, 16}};
   std::mt19937_64 random(3);
   for (const std::uint64_t mask : masks) {
-    for (const std::size_t count : {0u, 1u, 2u, 3u, 1000u, 70000u}) {
+    for (const auto [count, threads] : runs) {
       // Duplicates among them, which must keep their order (the host is the place).
       std::vector<NodeRecord> records;
       for (std::size_t i = 0; i < count; ++i) {
@@ -28,11 +36,13 @@ TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
       std::vector<NodeRecord> expected = records;
       std::stable_sort(expected.begin(), expected.end(),
                        [](const NodeRecord& a, const NodeRecord& b) { return a.Key() < b.Key(); });
-      SortByKey(records);
+      SortByKey(records, threads);
       ASSERT_EQ(records.size(), expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(records[i].Key(), expected[i].Key()) << "mask " << mask << " count " << count;
-        ASSERT_EQ(records[i].host, expected[i].host) << "mask " << mask << " count " << count;
+        ASSERT_EQ(records[i].Key(), expected[i].Key())
+            << "mask " << mask << " count " << count << " threads " << threads;
+        ASSERT_EQ(records[i].host, expected[i].host)
+            << "mask " << mask << " count " << count << " threads " << threads;
       }
     }
   }
