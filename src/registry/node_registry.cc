@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "registry/node_sort.h"
 #include "text/fatal_error.h"
 #include "text/text_utils.h"
@@ -51,7 +52,8 @@ class DomainNodes {
   // keys); the number of records then.
   std::size_t Compact() {
     if (sorted_count_ != records_.size()) {
-      SortByKey(records_);
+      // As many threads as the lists are parsed on: a long run is sorted on them.
+      SortByKey(records_, platform::CurrentPlatform().ParsingThreads());
       const auto end =
           std::unique(records_.begin(), records_.end(),
                       [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
