@@ -119,10 +119,16 @@ class Pipeline {
     std::int32_t count = 0;
     std::uint16_t crc = 0;
     std::uint64_t crc_length = 0;
+    bool one_applied = false;  // counted in applied_ at the next look, under the same lock
     for (;;) {
       Chunk* chunk = nullptr;
+      bool wake_reader = false;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (one_applied) {
+          ++applied_;
+          wake_reader = read_ - applied_ == RefillMark();
+        }
         for (;;) {
           if (applied_ < read_ && ring_[applied_ % ring_.size()].is_parsed) {
             chunk = &ring_[applied_ % ring_.size()];
@@ -132,21 +138,22 @@ class Pipeline {
           if (helps_parsing_ && taken_ < read_) {
             ParseNext(lock);
           } else {
+            if (wake_reader) {
+              wake_reader = false;
+              to_read_.notify_one();
+            }
             to_apply_.wait(lock);
           }
         }
       }
+      if (wake_reader) to_read_.notify_one();
       if (chunk == nullptr) break;
       count += chunk->ApplyAll(handler_);
       if (take_crc_) {
         crc = CombineCrc16(crc, chunk->lines.crc, chunk->lines.crc_length);
         crc_length += chunk->lines.crc_length;
       }
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ++applied_;
-      }
-      to_read_.notify_one();
+      one_applied = true;
     }
     if (reader_.joinable()) reader_.join();  // it has read the end: the list is its own again
     list_.AppendLineCrc(crc, crc_length);
@@ -154,11 +161,17 @@ class Pipeline {
   }
 
  private:
+  // A full ring is read on once it is down to half its chunks: the reading thread is woken
+  // once for several chunks rather than for each.
+  std::size_t RefillMark() const { return ring_.size() / 2; }
+
   void ReadChunks() {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        to_read_.wait(lock, [&] { return stopping_ || read_ - applied_ < ring_.size(); });
+        if (read_ - applied_ == ring_.size()) {
+          to_read_.wait(lock, [&] { return stopping_ || read_ - applied_ <= RefillMark(); });
+        }
         if (stopping_) return;
       }
       // Only this thread changes read_, and no other looks at a chunk beyond it.
