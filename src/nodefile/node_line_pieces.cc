@@ -97,9 +97,15 @@ class NodeLinePieces::Ring {
       const bool written = write(piece.bytes.get(), piece.length);
       lock.lock();
       handed_on_ = number + 1;
-      stopping_ = !written;
-      place_free_.notify_all();
-      if (!written) return false;
+      if (!written) {
+        stopping_ = true;
+        return false;  // the destructor wakes every formatter to stop
+      }
+      // One place is free, for one formatter: waking them all cost the writing thread a
+      // futex broadcast and a crowd at the lock for every piece.
+      lock.unlock();
+      place_free_.notify_one();
+      lock.lock();
     }
     return true;
   }
