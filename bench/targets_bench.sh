@@ -5,13 +5,17 @@
 # against the node file), and the real lists of tests/data/real. Prints the core count.
 #
 # usage: bench/targets_bench.sh [PAIRS]      (default 9 pairs of runs per figure)
+# With BASELINE=path/to/another/vantrope, that build runs in every round too and each figure
+# also gives the time against it (say, the build of the commit before a change).
 # Needs a release build: cmake --preset bench && cmake --build --preset bench
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pairs=${1:-9}
 program="$root/build/bench/vantrope"
 [ -x "$program" ] || { echo "build first: cmake --preset bench && cmake --build --preset bench"; exit 2; }
-ratio() { python3 "$root/bench/ratio_bench.py" "$program" "$@"; }
+baseline=()
+[ -n "${BASELINE:-}" ] && baseline=(--baseline "$BASELINE")
+ratio() { python3 "$root/bench/ratio_bench.py" "$program" "$@" "${baseline[@]}"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +36,8 @@ echo "== the same, parsed on one thread (VANTROPE_THREADS=1)"
 ratio "$work/1000000" "$pairs" --env "VANTROPE_THREADS=1"
 echo "== 1,000,000 lines, pinned to two cores (target: at most 12x cat)"
 ratio "$work/1000000" "$pairs" --cores 0,1
+echo "== 1,000,000 lines, pinned to one core (no slower than the single-thread build)"
+ratio "$work/1000000" "$pairs" --cores 0
 echo "== 4,000,000 lines (targets: 4M/1M at most 4.2; peak RSS at most 1.2x node file + 16 MiB)"
 ratio "$work/4000000" "$(( (pairs + 2) / 3 ))" | tee "$work/four.txt"
 node_file=$(stat -c %s "$work/4000000/nodes.inc")

@@ -204,7 +204,9 @@ void SortByKey(std::vector<NodeRecord>& records, int threads) {
   if (threads > 0 && useful > static_cast<std::size_t>(threads)) {
     useful = static_cast<std::size_t>(threads);
   }
-  if (useful >= 2 && ParallelSort(records, useful).Run()) return;
+  // A long run is sorted in groups also on one thread: each group's passes stay within
+  // the caches, where passes over the whole run would wait for memory.
+  if (useful >= 1 && ParallelSort(records, useful).Run()) return;
   SortOnThisThread(records);
 }
 

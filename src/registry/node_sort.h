@@ -26,7 +26,7 @@ struct NodeRecord {
 
 // Sorts by key, in time linear in the count, with room for a second copy of the records
 // while it runs. Stable: records with equal keys keep their order. A long run of records is
-// sorted on up to threads threads (one for every 65,536 records at most).
+// sorted in groups, on up to threads threads (one for every 65,536 records at most).
 void SortByKey(std::vector<NodeRecord>& records, int threads = 1);
 
 }  // namespace vantrope
