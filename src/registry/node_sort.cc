@@ -27,40 +27,8 @@ std::size_t DigitOf(const NodeRecord& record, int digit) {
   return static_cast<std::size_t>(record.Key() >> (digit * kDigitBits)) & (kBuckets - 1);
 }
 
-void SortOnThisThread(std::vector<NodeRecord>& records) {
-  const std::size_t count = records.size();
-  // Least significant digit first; one pass over the records counts every digit at once.
-  std::vector<Counts> counts(kDigits);
-  for (const NodeRecord& record : records) {
-    for (int digit = 0; digit < kDigits; ++digit)
-      ++counts[digit][DigitOf(record, digit)];
-  }
-  std::vector<NodeRecord> other;
-  NodeRecord* from = records.data();
-  NodeRecord* to = nullptr;
-  for (int digit = 0; digit < kDigits; ++digit) {
-    Counts& places = counts[digit];
-    // A digit that every key shares (the zone's high byte, the point of a nodelist) keeps
-    // the order as it is.
-    if (places[DigitOf(*from, digit)] == count) continue;
-    if (to == nullptr) {
-      other.resize(count);
-      to = other.data();
-    }
-    std::size_t place = 0;
-    for (std::size_t& bucket : places) {
-      const std::size_t size = bucket;
-      bucket = place;
-      place += size;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-      to[places[DigitOf(from[i], digit)]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != records.data()) records.swap(other);
-}
-
 // A stretch of records sorted with scratch as the second copy; the result ends in records.
+// Least significant digit first; one pass over the records counts every digit at once.
 void SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
   if (count < 2) return;
   std::array<Counts, kDigits> counts{};
@@ -72,6 +40,8 @@ void SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
   NodeRecord* to = scratch;
   for (int digit = 0; digit < kDigits; ++digit) {
     Counts& places = counts[digit];
+    // A digit that every key shares (the zone's high byte, the point of a nodelist) keeps
+    // the order as it is.
     if (places[DigitOf(*from, digit)] == count) continue;
     std::size_t place = 0;
     for (std::size_t& bucket : places) {
@@ -207,7 +177,8 @@ void SortByKey(std::vector<NodeRecord>& records, int threads) {
   // A long run is sorted in groups also on one thread: each group's passes stay within
   // the caches, where passes over the whole run would wait for memory.
   if (useful >= 1 && ParallelSort(records, useful).Run()) return;
-  SortOnThisThread(records);
+  const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
+  SortRun(records.data(), scratch.get(), count);
 }
 
 }  // namespace vantrope
