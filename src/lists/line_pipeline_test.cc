@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/byte_source.h"
@@ -138,6 +140,15 @@ TEST(LinePipelineTest, EveryPlanAppliesTheLinesOfOneThreadInTheirOrder) {
   }
 }
 
+// The parts one after another. (Built by appending: g++ 12 at -O3 sees a false overlap in
+// "text" + std::string(...).)
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (const std::string_view part : parts)
+    joined.append(part);
+  return joined;
+}
+
 // Lists whose chunks are cut at every kind of place: in a line, between CR and LF, at a
 // lone CR or LF, in a line longer than 255 bytes or than a chunk, in front of a SUB and
 // after one. Each read with chunks of 1 byte up, also from a source that gives a few bytes
@@ -156,18 +167,18 @@ TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
       "f\r\n\r\n\r\r\n\n\r\n7\r",
       "f\r\na\r",
       "f\r\na\r\r",
-      "f\r\n" + long_line + "\r\nafter 7\r\n",
-      "f\r\n" + long_line + "\rafter\n" + long_line,
-      "f\n" + std::string(255, 'e') + "\n" + std::string(256, 'g') + "\r\n7",
-      "f\r\n" + longer_line + "\r\n" + longer_line + "\r" + longer_line,
-      "f\r\n" + longer_line + "\x1A" + "after the end\r\n",
-      std::string("f\r\nbefore\r\n\x1A") + "never read\r\n",
+      Join({"f\r\n", long_line, "\r\nafter 7\r\n"}),
+      Join({"f\r\n", long_line, "\rafter\n", long_line}),
+      Join({"f\n", std::string(255, 'e'), "\n", std::string(256, 'g'), "\r\n7"}),
+      Join({"f\r\n", longer_line, "\r\n", longer_line, "\r", longer_line}),
+      Join({"f\r\n", longer_line, "\x1A", "after the end\r\n"}),
+      Join({"f\r\nbefore\r\n\x1A", "never read\r\n"}),
       "f\r\nbefore\r\x1A\n",
       "f\r\nbefore\x1A",
-      "\x1A" + std::string("never read"),
+      Join({"\x1A", "never read"}),
       "f\x1A\r\nnever read",
-      "f\r\n" + std::string(300, '\r') + "7",
-      "f\r\n" + std::string(300, '\n') + long_line,
+      Join({"f\r\n", std::string(300, '\r'), "7"}),
+      Join({"f\r\n", std::string(300, '\n'), long_line}),
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(Printable(text));

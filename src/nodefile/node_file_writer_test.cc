@@ -172,10 +172,12 @@ void SetThreads(const char* threads) {
 TEST_F(NodeFileWriterTest, LinesMadeOnThreadsGiveTheFileOfOneThread) {
   // Enough entries for threads, in two domains.
   for (int node = 0; node < 20000; ++node) {
-    const std::string address =
-        "2:" + std::to_string(node / 300) + "/" + std::to_string(node % 300);
-    Offer(address.c_str(), node % 3 == 0 ? "fido" : "fidonet",
-          ("h" + std::to_string(node)).c_str());
+    // Built by appending: g++ 12 at -O3 sees a false overlap in "text" + std::string.
+    std::string address = "2:";
+    address.append(std::to_string(node / 300)).append("/").append(std::to_string(node % 300));
+    std::string host = "h";
+    host.append(std::to_string(node));
+    Offer(address.c_str(), node % 3 == 0 ? "fido" : "fidonet", host.c_str());
   }
   const std::filesystem::path one = folder_ / "one.inc";
   const std::filesystem::path many = folder_ / "many.inc";

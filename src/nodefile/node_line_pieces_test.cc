@@ -19,15 +19,19 @@ void OfferMany(NodeRegistry& registry, int count, unsigned seed) {
   const char* const domains[] = {"fidonet", "fido", "othernet"};
   std::mt19937 random(seed);
   for (int i = 0; i < count; ++i) {
-    const std::string address = std::to_string(1 + random() % 4) + ":" +
-                                std::to_string(random() % 300) + "/" +
-                                std::to_string(random() % 500) +
-                                (random() % 4 == 0 ? "." + std::to_string(random() % 9) : "");
-    const std::string host = "h" + std::to_string(random() % 100000) + ".example.org";
+    // Built by appending: g++ 12 at -O3 sees a false overlap in "text" + std::string.
+    std::string address = std::to_string(1 + random() % 4);
+    address.append(":").append(std::to_string(random() % 300));
+    address.append("/").append(std::to_string(random() % 500));
+    if (random() % 4 == 0) address.append(".").append(std::to_string(random() % 9));
+    std::string host = "h";
+    host.append(std::to_string(random() % 100000)).append(".example.org");
     std::string further;
     if (random() % 9 == 0) {
-      for (unsigned more = 1 + random() % 6; more > 0; --more)
-        further += (further.empty() ? "" : ";") + std::string(10 + random() % 30, 'f');
+      for (unsigned more = 1 + random() % 6; more > 0; --more) {
+        if (!further.empty()) further.append(";");
+        further.append(10 + random() % 30, 'f');
+      }
     }
     registry.OfferNode(TestAddress(address), domains[random() % 3], Str255::FromView(host),
                        Str255::FromView(further));
