@@ -8,16 +8,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/xattr.h>
 #endif
 
+#include "platform/platform.h"
 #include "platform/posix_replacement.h"
 #include "platform/replacement_choice.h"
 #include "platform/temporary_name.h"
@@ -53,19 +58,104 @@ unsigned char copy_buffer[64 * 1024];
 
 // The flush after the last line would otherwise wait for the whole file at once (some
 // 20 ms for a 40 MB node file); sending each few MiB to the disk as soon as it is written
-// lets that happen while the lists are still being read. Only where the system has it.
+// lets that happen while the lines are still being written. Only where the system has it.
 constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
 
-void SendWrittenBytesToDisk(int fd) {
+void StartWriteBack(int fd, std::int64_t from, std::int64_t to) {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-  if (replacement_written - replacement_sent < kWriteBackStep) return;
-  // Starts the writing and does not wait for it; a failure here is found again by fsync.
-  ::sync_file_range(fd, replacement_sent, replacement_written - replacement_sent,
-                    SYNC_FILE_RANGE_WRITE);
-  replacement_sent = replacement_written;
+  // Starts the writing and does not wait for it to end; a failure here is found again by
+  // fsync.
+  ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
 #else
   (void)fd;
+  (void)from;
+  (void)to;
 #endif
+}
+
+// Sends the written bytes to the disk on a thread of its own: sync_file_range waits for
+// the disk's queue, some 1.3 ms for each 8 MiB, which the thread writing the lines need
+// not. With fewer than three processors, or without a thread, the writing thread sends
+// them itself: there the thread measured slower, as it waits for a processor at the end.
+class WriteBack {
+ public:
+  ~WriteBack() { Stop(); }
+
+  // From the writing thread: the bytes up to written are in the file.
+  void Request(int fd, std::int64_t written) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable() && !without_thread_) {
+      without_thread_ = CurrentPlatform().ParsingThreads() < 3;
+    }
+    if (!thread_.joinable() && !without_thread_) {
+      try {
+        thread_ = std::thread([this] { SendRequested(); });
+      } catch (const std::system_error&) {
+        without_thread_ = true;
+      }
+    }
+    if (without_thread_) {
+      const std::int64_t from = sent_;
+      sent_ = written;
+      lock.unlock();
+      StartWriteBack(fd, from, written);
+      return;
+    }
+    fd_ = fd;
+    requested_ = written;
+    lock.unlock();
+    wake_.notify_one();
+  }
+
+  // Before the file is flushed or closed: what was asked is sent, and the thread ends.
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = without_thread_ = false;
+    fd_ = -1;
+    requested_ = sent_ = 0;
+  }
+
+ private:
+  void SendRequested() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || requested_ > sent_; });
+      if (requested_ > sent_) {
+        const int fd = fd_;
+        const std::int64_t from = sent_;
+        const std::int64_t to = requested_;
+        sent_ = to;
+        lock.unlock();
+        StartWriteBack(fd, from, to);
+        lock.lock();
+      } else {
+        return;  // stopping, and all is sent
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread thread_;
+  int fd_ = -1;
+  std::int64_t requested_ = 0;
+  std::int64_t sent_ = 0;
+  bool stopping_ = false;
+  bool without_thread_ = false;
+};
+
+WriteBack write_back;
+
+void SendWrittenBytesToDisk(int fd) {
+  if (replacement_written - replacement_sent < kWriteBackStep) return;
+  write_back.Request(fd, replacement_written);
+  replacement_sent = replacement_written;
 }
 
 // Every signal whose default action ends the run and that a sysop's system sends: the
@@ -454,6 +544,7 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
 
 bool CommitReplacement(FileHandle handle) {
   const int fd = static_cast<int>(handle.value);
+  write_back.Stop();
   int synced;
   do {
     synced = ::fsync(fd);
@@ -487,6 +578,7 @@ bool CommitReplacement(FileHandle handle) {
 
 void AbandonReplacement() {
   if (!replacement_pending) return;
+  write_back.Stop();
   const EndingSignalsHeld held;
   ::close(replacement_descriptor);
   EndReplacement();
