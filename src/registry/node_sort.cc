@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,6 +27,43 @@ using Counts = std::array<std::size_t, kBuckets>;
 std::size_t DigitOf(const NodeRecord& record, int digit) {
   return static_cast<std::size_t>(record.Key() >> (digit * kDigitBits)) & (kBuckets - 1);
 }
+
+// The threads' meeting point between two steps: the last of them to arrive lets all go
+// on. (std::barrier is not used: the C++ runtime of the Windows cross build can miss its
+// wake-up and leave the threads waiting for ever.)
+class StepBarrier {
+ public:
+  explicit StepBarrier(std::size_t count) : count_(count) {}
+
+  void ArriveAndWait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::size_t step = step_;
+    if (++arrived_ >= count_) {
+      NextStep();
+      return;
+    }
+    all_arrived_.wait(lock, [&] { return step_ != step; });
+  }
+  // For a thread that never came: it counts as arrived now, and is not waited for again.
+  void ArriveAndDrop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --count_;
+    if (arrived_ > 0 && arrived_ >= count_) NextStep();
+  }
+
+ private:
+  void NextStep() {
+    arrived_ = 0;
+    ++step_;
+    all_arrived_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable all_arrived_;
+  std::size_t count_;
+  std::size_t arrived_ = 0;
+  std::size_t step_ = 0;
+};
 
 // A stretch of records sorted with scratch as the second copy; the result ends in records.
 // Least significant digit first; one pass over the records counts every digit at once.
@@ -70,7 +108,7 @@ class ParallelSort {
         // Not cleared: every place is written before it is read, and its pages are first
         // touched by the threads that fill them.
         other_(new NodeRecord[records.size()]),
-        step_done_(static_cast<std::ptrdiff_t>(threads)) {}
+        step_done_(threads) {}
 
   // False when not every thread could be started; the records are then as they were.
   bool Run() {
@@ -86,7 +124,7 @@ class ParallelSort {
     abandoned_ = helpers.size() != threads_ - 1;
     // Those that started wait at the first barrier for the missing ones.
     for (std::size_t t = helpers.size() + 1; t < threads_; ++t)
-      step_done_.arrive_and_drop();
+      step_done_.ArriveAndDrop();
     Work(0);
     for (std::thread& helper : helpers)
       helper.join();
@@ -109,7 +147,7 @@ class ParallelSort {
       high = std::max(high, records_[i].Key());
     }
     ranges_[t] = {low, high};
-    step_done_.arrive_and_wait();
+    step_done_.ArriveAndWait();
     if (abandoned_) return;
     for (const auto& [stretch_low, stretch_high] : ranges_) {
       low = std::min(low, stretch_low);
@@ -127,7 +165,7 @@ class ParallelSort {
     mine.fill(0);
     for (std::size_t i = begin; i < end; ++i)
       ++mine[group_of(records_[i])];
-    step_done_.arrive_and_wait();
+    step_done_.ArriveAndWait();
     if (t == 0) {
       // Where each group starts, then each thread's part of it.
       std::size_t place = 0;
@@ -141,10 +179,10 @@ class ParallelSort {
       }
       group_starts_[kGroups] = place;
     }
-    step_done_.arrive_and_wait();
+    step_done_.ArriveAndWait();
     for (std::size_t i = begin; i < end; ++i)
       other_[mine[group_of(records_[i])]++] = records_[i];
-    step_done_.arrive_and_wait();
+    step_done_.ArriveAndWait();
     for (std::size_t group = next_group_++; group < kGroups; group = next_group_++) {
       const std::size_t first = group_starts_[group];
       const std::size_t size = group_starts_[group + 1] - first;
@@ -157,7 +195,7 @@ class ParallelSort {
   const std::size_t threads_;
   std::vector<GroupCounts> counts_;
   std::unique_ptr<NodeRecord[]> other_;
-  std::barrier<> step_done_;
+  StepBarrier step_done_;
   bool abandoned_ = false;  // written before the first barrier, read after it
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_ =
       std::vector<std::pair<std::uint64_t, std::uint64_t>>(threads_);
