@@ -65,10 +65,11 @@ class StepBarrier {
   std::size_t step_ = 0;
 };
 
-// A stretch of records sorted with scratch as the second copy; the result ends in records.
+// A stretch of records sorted with scratch as the second copy: where the sorted records
+// are, records or scratch (each pass moves them from one to the other).
 // Least significant digit first; one pass over the records counts every digit at once.
-void SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
-  if (count < 2) return;
+NodeRecord* SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
+  if (count < 2) return records;
   std::array<Counts, kDigits> counts{};
   for (std::size_t i = 0; i < count; ++i) {
     for (int digit = 0; digit < kDigits; ++digit)
@@ -91,7 +92,7 @@ void SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
       to[places[DigitOf(from[i], digit)]++] = from[i];
     std::swap(from, to);
   }
-  if (from != records) std::copy(from, from + count, records);
+  return from;
 }
 
 // A long run on several threads: the records are first dealt into 4,096 groups by the 12
@@ -186,8 +187,9 @@ class ParallelSort {
     for (std::size_t group = next_group_++; group < kGroups; group = next_group_++) {
       const std::size_t first = group_starts_[group];
       const std::size_t size = group_starts_[group + 1] - first;
-      SortRun(other_.get() + first, records_.data() + first, size);
-      std::copy(other_.get() + first, other_.get() + first + size, records_.data() + first);
+      const NodeRecord* sorted = SortRun(other_.get() + first, records_.data() + first, size);
+      if (sorted != records_.data() + first)
+        std::copy(sorted, sorted + size, records_.data() + first);
     }
   }
 
@@ -216,7 +218,8 @@ void SortByKey(std::vector<NodeRecord>& records, int threads) {
   // the caches, where passes over the whole run would wait for memory.
   if (useful >= 1 && ParallelSort(records, useful).Run()) return;
   const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
-  SortRun(records.data(), scratch.get(), count);
+  const NodeRecord* sorted = SortRun(records.data(), scratch.get(), count);
+  if (sorted != records.data()) std::copy(sorted, sorted + count, records.data());
 }
 
 }  // namespace vantrope
