@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/nodediff_reference.h"
+
 namespace vantrope {
 namespace {
 
@@ -15,13 +17,7 @@ std::uint16_t Crc(const std::string& bytes) {
 
 // The definition, one bit at a time.
 std::uint16_t BitByBit(const std::string& bytes) {
-  std::uint16_t crc = 0;
-  for (const char c : bytes) {
-    crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(c) << 8);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
-  return crc;
+  return testing::PlainCrc16(bytes);
 }
 
 TEST(Crc16Test, KnownValues) {
