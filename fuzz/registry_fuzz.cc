@@ -5,6 +5,7 @@
 // and not equal to one held. The counters must add up.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/configuration.h"
@@ -142,6 +144,33 @@ class RegistryRun {
     single = single && model_.size() <= kCompareEveryOfferUpTo;
     const std::int32_t count_before = single ? registry_.EntryCount() : 0;
     registry_.OfferNode(offer.node, offer.domain, offer.host);
+    Model(offer, single, count_before);
+  }
+
+  // The offers of one domain as a batch made ready elsewhere, their texts in one block.
+  void OfferBatch(const std::vector<Offer>& offers) {
+    std::vector<unsigned char> bytes;
+    std::vector<std::size_t> places;
+    for (const Offer& offer : offers) {
+      places.push_back(bytes.size());
+      bytes.push_back(static_cast<unsigned char>(offer.host.Length()));
+      bytes.insert(bytes.end(), offer.host.Bytes(), offer.host.Bytes() + offer.host.Length());
+    }
+    vantrope::TextBlock texts(new unsigned char[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), texts.get());
+    std::vector<vantrope::NodeOffer> ready;
+    for (std::size_t i = 0; i < offers.size(); ++i)
+      ready.push_back({offers[i].node.Key(), texts.get() + places[i], nullptr});
+    if (offers.empty()) return;
+    registry_.OfferNodes(offers[0].domain, ready.data(), ready.size(), std::move(texts),
+                         bytes.size());
+    for (const Offer& offer : offers)
+      Model(offer, false, 0);
+  }
+
+ private:
+  // What the offer does to the model, and what it must have done to the registry.
+  void Model(const Offer& offer, bool single, std::int32_t count_before) {
     ++offers_;
 
     if (IsExcluded(patterns_, offer.address)) {
@@ -165,6 +194,7 @@ class RegistryRun {
     if (single) CompareWithModel();
   }
 
+ public:
   void CompareWithModel() {
     const std::vector<Offer> held = HeldEntries();
     bool equal = held.size() == model_.size();
@@ -221,8 +251,8 @@ class RegistryRun {
 };
 
 // A run of up to 256, or now and then up to 8192, nodes or points of one net, in
-// ascending, descending or scattered order: enough entries to cross whatever blocks the
-// storage is made of, and two long runs hold more than 8192.
+// ascending, descending or scattered order, offered one by one or in batches: enough entries to
+// cross whatever blocks the storage is made of, and two long runs hold more than 8192.
 void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
   const std::uint8_t order = input.ConsumeIntegral<std::uint8_t>();
   // Long runs only now and then: they cost a thousand short inputs.
@@ -233,6 +263,9 @@ void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
   const bool points = order & 64;
   // Up to the 16-bit edge, where the keys' parts end.
   const int first = (order & 128) ? 65535 - count : 0;
+  // Offered one by one, or in batches (as a list's parsing threads make them ready).
+  const std::size_t batch_size = input.ConsumeIntegral<std::uint8_t>() % 64;
+  std::vector<Offer> batch;
   for (int i = 0; i < count; ++i) {
     int number = i;
     if (order & 16) number = count - 1 - i;
@@ -243,8 +276,18 @@ void OfferRun(FuzzedDataProvider& input, RegistryRun& run) {
       node.node = 5;
       node.point = static_cast<std::uint16_t>(number + 1);
     }
-    run.OfferNode(MakeOffer(domain, node, "run.example"), false);
+    const Offer offer = MakeOffer(domain, node, "run.example");
+    if (batch_size == 0) {
+      run.OfferNode(offer, false);
+      continue;
+    }
+    batch.push_back(offer);
+    if (batch.size() == batch_size) {
+      run.OfferBatch(batch);
+      batch.clear();
+    }
   }
+  run.OfferBatch(batch);
   run.CompareWithModel();
 }
 

@@ -1,7 +1,9 @@
 #include "lists/line_pipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -17,6 +19,12 @@ namespace {
 // holds, so that the chunks in flight cost little more memory than their bytes.
 struct Chunk {
   LineChunk lines;
+  // For a handler that prepares its offers, what it made of the lines; else, each line
+  // as Parse made it, for Apply.
+  PreparedOffers prepared;
+  // The texts of prepared's offers while they are made, each offer's found by its offset.
+  std::vector<unsigned char> text_scratch;
+  std::vector<std::size_t> text_offsets;  // two for each offer, the further hosts' or none
   std::vector<ParsedLine> parsed;
   // The hosts of the lines that have one, one after another: first host, further hosts.
   std::vector<char> host_bytes;
@@ -36,7 +44,58 @@ struct Chunk {
       Keep(hosts.further);
     }
   }
+  static constexpr std::size_t kNoText = static_cast<std::size_t>(-1);
+  std::size_t KeepText(const Str255& text) {
+    const std::size_t offset = text_scratch.size();
+    text_scratch.push_back(static_cast<unsigned char>(text.Length()));
+    text_scratch.insert(text_scratch.end(), text.Bytes(), text.Bytes() + text.Length());
+    return offset;
+  }
+  void PrepareLine(const LineHandler& handler, std::string_view line, bool cut,
+                   ChunkContext* context) {
+    LineHosts hosts;
+    ParsedLine parsed_line;
+    handler.Parse(line, cut, &parsed_line, &hosts);
+    NodeAddress address;
+    if (!handler.Prepare(parsed_line, context, &address)) return;
+    prepared.offers.push_back(NodeOffer{address.Key(), nullptr, nullptr});
+    ++prepared.offers_while[context->set];
+    text_offsets.push_back(KeepText(hosts.host));
+    text_offsets.push_back(hosts.further.Empty() ? kNoText : KeepText(hosts.further));
+  }
+  // The offers' texts moved to a block of their exact size, which the registry can keep.
+  void FinishPrepared(const ChunkContext& context) {
+    prepared.end = context;
+    prepared.text_bytes = text_scratch.size();
+    prepared.texts.reset(new unsigned char[text_scratch.size() + 1]);
+    unsigned char* texts = prepared.texts.get();
+    std::copy(text_scratch.begin(), text_scratch.end(), texts);
+    for (std::size_t i = 0; i < prepared.offers.size(); ++i) {
+      prepared.offers[i].host = texts + text_offsets[2 * i];
+      const std::size_t further = text_offsets[2 * i + 1];
+      prepared.offers[i].further = further == kNoText ? nullptr : texts + further;
+    }
+  }
+  void PrepareAll(const LineHandler& handler, bool take_crc) {
+    prepared.offers.clear();
+    std::fill(std::begin(prepared.offers_while), std::end(prepared.offers_while), 0);
+    text_scratch.clear();
+    text_offsets.clear();
+    ChunkContext context;
+    if (lines.is_long_line) {
+      PrepareLine(handler, lines.long_line.View(), lines.long_line_cut, &context);
+    } else {
+      SplitChunk(lines, take_crc, [&](std::string_view line, bool cut) {
+        PrepareLine(handler, line, cut, &context);
+      });
+    }
+    FinishPrepared(context);
+  }
   void ParseAll(const LineHandler& handler, bool take_crc) {
+    if (handler.PreparesOffers()) {
+      PrepareAll(handler, take_crc);
+      return;
+    }
     parsed.clear();
     host_bytes.clear();
     host_lengths.clear();
@@ -48,7 +107,8 @@ struct Chunk {
                [&](std::string_view line, bool cut) { ParseLine(handler, line, cut); });
   }
   // The number of lines for which Apply returned true.
-  std::int32_t ApplyAll(LineHandler& handler) const {
+  std::int32_t ApplyAll(LineHandler& handler) {
+    if (handler.PreparesOffers()) return handler.ApplyPrepared(prepared);
     std::int32_t count = 0;
     std::size_t at = 0;
     std::size_t length_number = 0;

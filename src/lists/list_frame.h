@@ -63,10 +63,38 @@ struct LineHosts {
   Str255 further;
 };
 
+// The parts of the address in force (the zone, net and node that the member lines after
+// them take) that the lines of a chunk have set themselves, read from the chunk's first
+// line on: what its lines' offers need from the lines above the chunk.
+struct ChunkContext {
+  enum Set : std::uint8_t {
+    kNothing,     // all comes from above
+    kAllButZone,  // a nodelist's Region or Host line: the zone still comes from above
+    kAll,         // a nodelist's Zone line, a pointlist's Boss line
+  };
+  Set set = kNothing;
+  NodeAddress address;      // the parts set, the others 0
+  bool zone_valid = false;  // once set, whether the zone is a number
+  bool net_valid = false;   // the same for the net (for a pointlist: the whole boss address)
+};
+
+// The offers of a chunk's lines, made ready on a parsing thread; in list order, those made
+// while the chunk had set nothing first, then those while all but the zone, then the rest.
+struct PreparedOffers {
+  std::vector<NodeOffer> offers;     // their keys hold 0 in the parts that come from above
+  std::size_t offers_while[3] = {};  // their counts by ChunkContext::Set
+  ChunkContext end;                  // what the chunk's lines have set when it ends
+  TextBlock texts;                   // the texts the offers point to
+  std::size_t text_bytes = 0;
+};
+
 // A reader's handling of its lines, in two steps. Parse looks at one line alone and may
 // run on any thread, on many lines at once, so it touches nothing shared. Apply runs on
 // the thread that reads the list, line after line in list order, with what Parse made of
 // each; it returns true when it offered a node.
+// A reader that prepares offers lets the parsing threads go further: Prepare follows the
+// lines of a chunk from its first on and makes their offers, which ApplyPrepared then
+// completes with the address in force above the chunk and makes, instead of Apply.
 class LineHandler {
  public:
   virtual ~LineHandler() = default;
@@ -76,6 +104,18 @@ class LineHandler {
                      LineHosts* hosts) const = 0;
   // hosts are the ones Parse gave, when parsed.has_host.
   virtual bool Apply(const ParsedLine& parsed, const LineHosts& hosts) = 0;
+
+  virtual bool PreparesOffers() const { return false; }
+  // On any thread, for each line of a chunk in turn, with what Parse made of it: updates
+  // context, and true when the line offers a node, at address (the parts context has not
+  // set 0), when what comes from above allows.
+  virtual bool Prepare(const ParsedLine& /*parsed*/, ChunkContext* /*context*/,
+                       NodeAddress* /*address*/) const {
+    return false;
+  }
+  // On the reading thread, for each chunk in list order: makes the offers that the address
+  // in force allows, takes prepared.end into it; the number of offers made.
+  virtual std::int32_t ApplyPrepared(PreparedOffers& /*prepared*/) { return 0; }
 };
 
 // The console texts that tell the two kinds of list apart.

@@ -1,7 +1,9 @@
 #include "lists/list_readers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
@@ -105,6 +107,70 @@ class NodelistLines : public LineHandler {
     return members_.Offer(address_, hosts);
   }
 
+  bool PreparesOffers() const override { return true; }
+
+  // As Apply, with the zone and net in force from the chunk's lines as far as they tell.
+  bool Prepare(const ParsedLine& parsed, ChunkContext* context,
+               NodeAddress* address) const override {
+    switch (parsed.kind) {
+      case ParsedLine::Kind::kZone:
+        context->set = ChunkContext::kAll;
+        context->zone_valid = parsed.number_is_valid;
+        context->address.zone = parsed.numbers.net;
+        [[fallthrough]];
+      case ParsedLine::Kind::kNet:
+        if (context->set == ChunkContext::kNothing) context->set = ChunkContext::kAllButZone;
+        context->net_valid = parsed.number_is_valid;
+        context->address.net = parsed.numbers.net;
+        context->address.node = 0;
+        break;
+      case ParsedLine::Kind::kMember:
+        if (!parsed.number_is_valid) return false;
+        context->address.node = parsed.numbers.node;
+        break;
+      default:
+        return false;
+    }
+    if (!parsed.has_host) return false;
+    if (context->set != ChunkContext::kNothing && !context->net_valid) return false;
+    if (context->set == ChunkContext::kAll && !context->zone_valid) return false;
+    *address = context->address;
+    return true;
+  }
+
+  std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
+    std::vector<NodeOffer>& offers = prepared.offers;
+    const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
+    const std::size_t with_net = with_nothing + prepared.offers_while[ChunkContext::kAllButZone];
+    // The offers made before the chunk set a zone or net are made where the zone and net
+    // in force above it allow; an offer that does not count is none.
+    std::size_t first = 0;
+    const std::uint64_t zone = std::uint64_t{address_.zone} << 48;
+    const std::uint64_t net = std::uint64_t{address_.net} << 32;
+    if (zone_is_number_ && net_is_number_) {
+      for (std::size_t i = 0; i < with_nothing; ++i)
+        offers[i].key |= zone | net;
+    } else {
+      first = with_nothing;
+    }
+    if (zone_is_number_) {
+      for (std::size_t i = with_nothing; i < with_net; ++i)
+        offers[i].key |= zone;
+    } else {
+      first = with_net;
+    }
+    const ChunkContext& end = prepared.end;
+    if (end.set == ChunkContext::kAll) {
+      zone_is_number_ = end.zone_valid;
+      address_.zone = end.address.zone;
+    }
+    if (end.set != ChunkContext::kNothing) {
+      net_is_number_ = end.net_valid;
+      address_.net = end.address.net;
+    }
+    return members_.OfferPrepared(prepared, first);
+  }
+
  private:
   MemberOffer members_;
   NodeAddress address_;  // zone and net of the nodes that follow, and the last node
@@ -147,6 +213,46 @@ class PointlistLines : public LineHandler {
     }
     address_.point = parsed.numbers.point;
     return members_.Offer(address_, hosts);
+  }
+
+  bool PreparesOffers() const override { return true; }
+
+  // As Apply, with the boss from the chunk's lines once one of them is a Boss line.
+  bool Prepare(const ParsedLine& parsed, ChunkContext* context,
+               NodeAddress* address) const override {
+    if (parsed.kind == ParsedLine::Kind::kBoss) {
+      context->set = ChunkContext::kAll;
+      context->zone_valid = context->net_valid = parsed.number_is_valid;
+      if (parsed.number_is_valid) context->address = parsed.numbers;
+      return false;
+    }
+    if (parsed.kind != ParsedLine::Kind::kMember || !parsed.number_is_valid || !parsed.has_host) {
+      return false;
+    }
+    if (context->set == ChunkContext::kAll && !context->net_valid) return false;
+    *address = context->address;
+    address->point = parsed.numbers.point;
+    return true;
+  }
+
+  std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
+    std::vector<NodeOffer>& offers = prepared.offers;
+    const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
+    // The points before the chunk's first Boss line are the boss's above it, if any.
+    std::size_t first = 0;
+    if (boss_is_address_) {
+      const std::uint64_t boss = address_.Key() & ~std::uint64_t{0xFFFF};
+      for (std::size_t i = 0; i < with_nothing; ++i)
+        offers[i].key |= boss;
+    } else {
+      first = with_nothing;
+    }
+    const ChunkContext& end = prepared.end;
+    if (end.set == ChunkContext::kAll) {
+      boss_is_address_ = end.net_valid;
+      if (boss_is_address_) address_ = end.address;
+    }
+    return members_.OfferPrepared(prepared, first);
   }
 
  private:

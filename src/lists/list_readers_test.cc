@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "config/configuration.h"
 #include "io/console.h"
+#include "lists/list_frame.h"
 #include "registry/node_registry.h"
 #include "testing/fake_platform.h"
 #include "testing/text_testing.h"
@@ -79,7 +81,7 @@ struct Outcome {
 
 enum class Kind { kNodelist, kPointlist };
 
-Outcome Read(Kind kind, const Row& row) {
+Outcome Read(Kind kind, const Row& row, const ParsingPlan& plan) {
   FakePlatform fake;
   fake.AddFile("list", List(row.list));
   platform::ScopedPlatformOverride use_fake(fake);
@@ -89,6 +91,7 @@ Outcome Read(Kind kind, const Row& row) {
   Console console;
   console.AttachStandardOutput();
   ListContext context{settings, registry, console};
+  context.parsing = plan;
   const Str255 domain = Str255::FromView(row.domain);
   if (kind == Kind::kNodelist) {
     NodelistReader("list", domain, Str255::FromView(row.default_zone), context);
@@ -110,14 +113,24 @@ Outcome Read(Kind kind, const Row& row) {
   return outcome;
 }
 
+// On one thread, and on threads that take the list in chunks of a few bytes (so that a
+// chunk begins at every kind of line) from the second line on.
 void Check(Kind kind, const Row& row) {
   SCOPED_TRACE(row.name);
-  const Outcome outcome = Read(kind, row);
-  const std::string progress = kind == Kind::kNodelist ? "* parsing nodelist  : \"list\" ["
-                                                       : "* parsing pointlist : \"list\" [";
-  EXPECT_EQ(Printable(outcome.console), Printable(progress + std::to_string(row.offers) + "]\r\n"));
-  EXPECT_EQ(outcome.entries, row.entries);
-  EXPECT_EQ(outcome.total_nodes, row.offers);
+  std::vector<ParsingPlan> plans = {ParsingPlan{}};
+  for (const std::size_t chunk_bytes : {1, 2, 5, 13, 64, 4096})
+    plans.push_back(ParsingPlan{3, 0, chunk_bytes});
+  for (const ParsingPlan& plan : plans) {
+    SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
+                 std::to_string(plan.chunk_bytes));
+    const Outcome outcome = Read(kind, row, plan);
+    const std::string progress = kind == Kind::kNodelist ? "* parsing nodelist  : \"list\" ["
+                                                         : "* parsing pointlist : \"list\" [";
+    EXPECT_EQ(Printable(outcome.console),
+              Printable(progress + std::to_string(row.offers) + "]\r\n"));
+    EXPECT_EQ(outcome.entries, row.entries);
+    EXPECT_EQ(outcome.total_nodes, row.offers);
+  }
 }
 
 TEST(ListReadersTest, NodelistLinesMakeTheseOffers) {

@@ -5,6 +5,10 @@
 #ifndef VANTROPE_LISTS_MEMBER_OFFER_H_
 #define VANTROPE_LISTS_MEMBER_OFFER_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
 #include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
@@ -35,6 +39,14 @@ class MemberOffer {
   bool Offer(const NodeAddress& address, const LineHosts& hosts) {
     registry_.OfferNode(address, domain_, hosts.host, hosts.further);
     return true;
+  }
+  // For ApplyPrepared: offers prepared.offers from the first-th on, complete by now; their
+  // number.
+  std::int32_t OfferPrepared(PreparedOffers& prepared, std::size_t first) {
+    const std::size_t count = prepared.offers.size() - first;
+    registry_.OfferNodes(domain_, prepared.offers.data() + first, count, std::move(prepared.texts),
+                         prepared.text_bytes);
+    return static_cast<std::int32_t>(count);
   }
 
  private:

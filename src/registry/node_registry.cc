@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ class DomainNodes {
   const OwnedText& Domain() const { return domain_; }
   const std::vector<NodeRecord>& Records() const { return records_; }
 
-  void Append(std::uint64_t key, std::uint32_t host) {
+  void Append(std::uint64_t key, std::uintptr_t host) {
     records_.push_back(NodeRecord::Make(key, host));
   }
   // Only for a domain whose records hold no duplicate (see Compact): whether key is held,
@@ -44,7 +45,7 @@ class DomainNodes {
         [](const NodeRecord& record, std::uint64_t k) { return record.Key() < k; });
     return (place != sorted_end && place->Key() == key) || later_keys_.count(key) != 0;
   }
-  void AddNew(std::uint64_t key, std::uint32_t host) {
+  void AddNew(std::uint64_t key, std::uintptr_t host) {
     Append(key, host);
     later_keys_.insert(key);
   }
@@ -91,7 +92,7 @@ class NodeRegistry::Storage {
   bool every_offer_checked = false;
   // The further hosts of the few offers that have any, by their host text: an entry with
   // one host costs no more than it would without them.
-  std::unordered_map<std::uint32_t, std::uint32_t> further_hosts;
+  std::unordered_map<std::uintptr_t, const unsigned char*> further_hosts;
   // The domains in walking order, each after the number of its first entry; rebuilt by
   // PutInOrder when an offer was taken since.
   std::vector<std::pair<std::size_t, const DomainNodes*>> walk_order;
@@ -100,9 +101,18 @@ class NodeRegistry::Storage {
   bool IsExcluded(const NodeAddress& address) const;
   DomainNodes& NodesOf(const Str255& domain);
   // The host text of an offer, with its further hosts when it has any.
-  std::uint32_t AddHosts(const Str255& host, const Str255& further);
-  OwnedText FurtherHostsOf(std::uint32_t host) const;
+  std::uintptr_t AddHosts(std::string_view host, std::string_view further);
+  OwnedText FurtherHostsOf(std::uintptr_t host) const;
   std::int32_t Compact();
+  // What OfferNode does once the offer is counted.
+  void Take(RunTotals& totals, const NodeAddress& address, const Str255& domain,
+            std::string_view host, std::string_view further);
+  // Whether count offers more can be taken as they are: no exclusion to test, and room for
+  // all without looking for duplicates.
+  bool TakesAsTheyAre(std::size_t count) const {
+    return exclusions.empty() && !every_offer_checked &&
+           count <= static_cast<std::size_t>(kMaximumEntries - taken);
+  }
 };
 
 std::int32_t NodeRegistry::Storage::Compact() {
@@ -132,16 +142,42 @@ DomainNodes& NodeRegistry::Storage::NodesOf(const Str255& domain) {
   return domains.back();
 }
 
-std::uint32_t NodeRegistry::Storage::AddHosts(const Str255& host, const Str255& further) {
-  const std::uint32_t reference = texts.AddText(host);
-  if (!further.Empty()) further_hosts.emplace(reference, texts.AddText(further));
+std::uintptr_t NodeRegistry::Storage::AddHosts(std::string_view host, std::string_view further) {
+  const auto reference = reinterpret_cast<std::uintptr_t>(texts.AddText(host));
+  if (!further.empty()) further_hosts.emplace(reference, texts.AddText(further));
   return reference;
 }
 
-OwnedText NodeRegistry::Storage::FurtherHostsOf(std::uint32_t host) const {
+OwnedText NodeRegistry::Storage::FurtherHostsOf(std::uintptr_t host) const {
   if (further_hosts.empty()) return OwnedText();
   const auto found = further_hosts.find(host);
-  return found == further_hosts.end() ? OwnedText() : texts.TextAt(found->second);
+  return found == further_hosts.end() ? OwnedText() : OwnedText(found->second);
+}
+
+void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
+                                 const Str255& domain, std::string_view host,
+                                 std::string_view further) {
+  if (IsExcluded(address)) {
+    totals.CountExclusion();
+    return;
+  }
+  DomainNodes& nodes = NodesOf(domain);
+  const std::uint64_t key = address.Key();
+  in_order = false;
+  if (!every_offer_checked && taken < kMaximumEntries) {
+    // A duplicate goes when the records are put in order.
+    nodes.Append(key, AddHosts(host, further));
+    ++taken;
+    return;
+  }
+  if (!every_offer_checked) {
+    taken = Compact();
+    every_offer_checked = true;
+  }
+  if (nodes.Holds(key)) return;  // the first offer of a node wins
+  if (taken >= kMaximumEntries) FailTooManyNodes();
+  nodes.AddNew(key, AddHosts(host, further));
+  ++taken;
 }
 
 NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_unique<Storage>()) {
@@ -154,29 +190,34 @@ NodeRegistry::~NodeRegistry() = default;
 
 void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host,
                              const Str255& further_hosts) {
-  Storage& s = *storage_;
   totals_.CountOffer();
-  if (s.IsExcluded(address)) {
-    totals_.CountExclusion();
+  storage_->Take(totals_, address, domain, host.View(), further_hosts.View());
+}
+
+void NodeRegistry::OfferNodes(const Str255& domain, const NodeOffer* offers, std::size_t count,
+                              TextBlock texts, std::size_t text_bytes) {
+  Storage& s = *storage_;
+  if (count == 0) return;
+  if (!s.TakesAsTheyAre(count)) {
+    for (const NodeOffer* offer = offers; offer != offers + count; ++offer) {
+      totals_.CountOffer();
+      s.Take(totals_, NodeAddress::FromKey(offer->key), domain, OwnedText(offer->host).View(),
+             OwnedText(offer->further).View());
+    }
     return;
   }
   DomainNodes& nodes = s.NodesOf(domain);
-  const std::uint64_t key = address.Key();
+  totals_.CountOffers(count);
   s.in_order = false;
-  if (!s.every_offer_checked && s.taken < kMaximumEntries) {
-    // A duplicate goes when the records are put in order.
-    nodes.Append(key, s.AddHosts(host, further_hosts));
-    ++s.taken;
-    return;
+  for (const NodeOffer* offer = offers; offer != offers + count; ++offer) {
+    const auto host = reinterpret_cast<std::uintptr_t>(offer->host);
+    nodes.Append(offer->key, host);
+    if (offer->further != nullptr && offer->further[0] != 0) {
+      s.further_hosts.emplace(host, offer->further);
+    }
   }
-  if (!s.every_offer_checked) {
-    s.taken = s.Compact();
-    s.every_offer_checked = true;
-  }
-  if (nodes.Holds(key)) return;  // the first offer of a node wins
-  if (s.taken >= kMaximumEntries) FailTooManyNodes();
-  nodes.AddNew(key, s.AddHosts(host, further_hosts));
-  ++s.taken;
+  s.taken += static_cast<std::int32_t>(count);
+  s.texts.Adopt(std::move(texts), text_bytes);
 }
 
 std::int32_t NodeRegistry::EntryCount() const {
@@ -225,7 +266,8 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
       const NodeRecord& record = records[at];
       address[0] = static_cast<unsigned char>(
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
-      action(NodeEntry{OwnedText(address), domain->second->Domain(), s.texts.TextAt(record.host),
+      action(NodeEntry{OwnedText(address), domain->second->Domain(),
+                       OwnedText(reinterpret_cast<const unsigned char*>(record.host)),
                        s.FurtherHostsOf(record.host)});
     }
   }

@@ -31,6 +31,15 @@ struct NodeEntry {
   OwnedText FurtherHosts;
 };
 
+// An offer made ready away from the registry (on a list's parsing thread): the node's key
+// (NodeAddress::Key) and its texts, each a length byte and then the bytes, as kept in a
+// TextBlock. further: the hosts after host, joined by ";"; null for none.
+struct NodeOffer {
+  std::uint64_t key;
+  const unsigned char* host;
+  const unsigned char* further;
+};
+
 class NodeRegistry {
  public:
   // The most entries a registry holds; one insertion more ends the run ("! too many nodes").
@@ -47,6 +56,11 @@ class NodeRegistry {
   // hosts after host, joined by ";") is kept with the node.
   void OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host,
                  const Str255& further_hosts = Str255());
+  // Offers the count offers of one domain, with the outcome of offering them one after
+  // another with OfferNode; texts holds (in its first text_bytes bytes) every text they
+  // point to. Where all are held as they are, texts is kept rather than each copied.
+  void OfferNodes(const Str255& domain, const NodeOffer* offers, std::size_t count, TextBlock texts,
+                  std::size_t text_bytes);
 
   std::int32_t EntryCount() const;
   // Runs action for each entry from the first to the last. The entries are put in order

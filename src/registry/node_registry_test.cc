@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "testing/node_order.h"
@@ -404,6 +405,135 @@ TEST(NodeRegistryScaleTest, DuplicatesLeaveRoomBeyondTheMostEntries) {
   EXPECT_EQ(last, "2:1/1|new");
 }
 
+// Offers made ready elsewhere, for OfferNodes: their texts in one block.
+class OfferBatch {
+ public:
+  void Add(const NodeAddress& address, const std::string& host, const std::string& further = "") {
+    offers_.push_back(NodeOffer{address.Key(), nullptr, nullptr});
+    places_.emplace_back(Keep(host), further.empty() ? kNone : Keep(further));
+  }
+  // Hands the batch to registry, whose texts then are the registry's.
+  void OfferTo(NodeRegistry& registry, const Str255& domain) {
+    TextBlock texts(new unsigned char[bytes_.size() + 1]);
+    std::copy(bytes_.begin(), bytes_.end(), texts.get());
+    for (std::size_t i = 0; i < offers_.size(); ++i) {
+      offers_[i].host = texts.get() + places_[i].first;
+      offers_[i].further = places_[i].second == kNone ? nullptr : texts.get() + places_[i].second;
+    }
+    registry.OfferNodes(domain, offers_.data(), offers_.size(), std::move(texts), bytes_.size());
+    offers_.clear();
+    places_.clear();
+    bytes_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t Keep(const std::string& text) {
+    const std::size_t place = bytes_.size();
+    bytes_.push_back(static_cast<unsigned char>(text.size()));
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    return place;
+  }
+
+  std::vector<NodeOffer> offers_;
+  std::vector<std::pair<std::size_t, std::size_t>> places_;
+  std::vector<unsigned char> bytes_;
+};
+
+// Each held entry with its further hosts, and the totals.
+std::vector<std::string> HeldAndCounted(const NodeRegistry& registry) {
+  std::vector<std::string> held;
+  registry.Walk([&](const NodeEntry& entry) {
+    held.push_back(std::string(entry.Domain.View()) + "|" + std::string(entry.Address.View()) +
+                   "|" + std::string(entry.Hostname.View()) + "|" +
+                   std::string(entry.FurtherHosts.View()));
+  });
+  held.push_back(std::to_string(registry.Totals().total_nodes) + " offers, " +
+                 std::to_string(registry.Totals().excluded_nodes) + " excluded, " +
+                 std::to_string(registry.EntryCount()) + " held");
+  return held;
+}
+
+// Offers in batches of every size come out as the same offers made one by one: duplicates,
+// exclusions, further hosts, two domains, and offers after a walk.
+TEST(NodeRegistryBatchTest, BatchesHoldWhatSingleOffersHold) {
+  struct Offered {
+    const char* domain;
+    const char* address;
+    const char* host;
+    const char* further;
+  };
+  const std::vector<Offered> offers = {
+      {"fidonet", "2:250/1", "a.example", "b.example;c.example:24555"},
+      {"fidonet", "2:250/3", "x.example", ""},
+      {"fidonet", "2:250/1", "dup.example", "dup2.example"},
+      {"fidonet", "2:251/1.5", "p.example", ""},
+      {"othernet", "2:250/1", "o.example", ""},
+      {"othernet", "1:1/1", "", ""},
+      {"fidonet", "1:1/1", "z.example", "y.example"},
+      {"fidonet", "2:250/3", "later.example", ""},
+  };
+  for (const ExcludeList& excludes :
+       {ExcludeList{}, ExcludeList{"2:250/3"}, ExcludeList{"2:25?/*", "1:1/1"}}) {
+    NodeRegistry single(excludes);
+    for (const Offered& offer : offers) {
+      single.OfferNode(TestAddress(offer.address), offer.domain, offer.host, offer.further);
+    }
+    const std::vector<std::string> expected = HeldAndCounted(single);
+    for (std::size_t batch_size = 1; batch_size <= offers.size(); ++batch_size) {
+      SCOPED_TRACE(std::to_string(excludes.size()) + " patterns, batches of " +
+                   std::to_string(batch_size));
+      NodeRegistry batched(excludes);
+      OfferBatch batch;
+      std::string domain;
+      std::size_t in_batch = 0;
+      for (std::size_t i = 0; i < offers.size(); ++i) {
+        // A batch is of one domain; a walk between two batches puts the entries in order.
+        if (in_batch == batch_size || (in_batch > 0 && domain != offers[i].domain)) {
+          batch.OfferTo(batched, Str255::FromView(domain));
+          in_batch = 0;
+          if (i == 4) Held(batched);
+        }
+        domain = offers[i].domain;
+        batch.Add(TestAddress(offers[i].address), offers[i].host, offers[i].further);
+        ++in_batch;
+      }
+      batch.OfferTo(batched, Str255::FromView(domain));
+      EXPECT_EQ(HeldAndCounted(batched), expected);
+    }
+  }
+}
+
+// A batch that does not fit below the most entries is taken offer by offer: the
+// duplicates in it leave room, and the first offer of each node still wins.
+TEST(NodeRegistryScaleTest, ABatchAcrossTheMostEntriesKeepsTheFirstOffers) {
+  NodeRegistry registry(ExcludeList{});
+  const std::int32_t most = NodeRegistry::kMaximumEntries;
+  OfferBatch batch;
+  for (std::int32_t i = 0; i < most - 1; ++i) {
+    batch.Add(NodeAddress{1, static_cast<std::uint16_t>(i >> 12),
+                          static_cast<std::uint16_t>(i & 4095), 0},
+              "first");
+    if (i % 65536 == 65535) batch.OfferTo(registry, "d");
+  }
+  batch.OfferTo(registry, "d");
+  batch.Add(TestAddress("1:0/0"), "second");
+  batch.Add(TestAddress("1:0/1"), "second");
+  batch.Add(TestAddress("2:1/1"), "new");
+  batch.Add(TestAddress("2:1/1"), "again");
+  batch.OfferTo(registry, "d");
+  EXPECT_EQ(registry.EntryCount(), most);
+  EXPECT_EQ(registry.Totals().DuplicateNodes(registry.EntryCount()), 3);
+  std::int32_t firsts = 0;
+  std::string last;
+  registry.Walk([&](const NodeEntry& entry) {
+    firsts += entry.Hostname.View() == "first";
+    last = std::string(entry.Address.View()) + "|" + std::string(entry.Hostname.View());
+  });
+  EXPECT_EQ(firsts, most - 1);
+  EXPECT_EQ(last, "2:1/1|new");
+}
+
 TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
   EXPECT_EXIT(
       {
@@ -424,6 +554,32 @@ TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {
           std::_Exit(1);
         }
         registry.OfferNode(TestAddress("2:1/1"), "d", "h");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(42), "");
+}
+
+TEST(NodeRegistryDeathTest, ABatchBeyondTheLastEntryIsAFatalErrorAtItsOffer) {
+  EXPECT_EXIT(
+      {
+        SetFatalErrorHandler(
+            [](FatalError error) { std::_Exit(error == FatalError::kTooManyNodes ? 42 : 1); });
+        NodeRegistry registry(ExcludeList{});
+        OfferBatch batch;
+        for (std::int32_t i = 0; i < NodeRegistry::kMaximumEntries - 1; ++i) {
+          batch.Add(NodeAddress{1, static_cast<std::uint16_t>(i >> 12),
+                                static_cast<std::uint16_t>(i & 4095), 0},
+                    "h");
+        }
+        batch.OfferTo(registry, "d");
+        batch.Add(TestAddress("2:1/1"), "h");  // the last entry
+        batch.Add(TestAddress("2:1/1"), "h");  // a duplicate
+        batch.OfferTo(registry, "d");
+        if (registry.EntryCount() != NodeRegistry::kMaximumEntries) std::_Exit(1);
+        batch.Add(TestAddress("2:1/1"), "h");
+        batch.Add(TestAddress("2:1/2"), "h");  // one too many
+        batch.Add(TestAddress("2:1/3"), "h");
+        batch.OfferTo(registry, "d");
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(42), "");

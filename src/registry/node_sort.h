@@ -1,5 +1,5 @@
 // NodeRecord and SortByKey: the registry's record of one held node (its key and the
-// reference of its host text, 12 bytes) and the sort that puts a domain's records in key
+// address of its host text) and the sort that puts a domain's records in key
 // order once the offers are in (or once the records reach the registry's most entries).
 // Checked against std::stable_sort on one and on several threads by node_sort_test.cc
 // (and under ThreadSanitizer, the tsan preset); measured by
@@ -12,13 +12,14 @@
 
 namespace vantrope {
 
-// The key in two halves, so that the record needs no 8-byte alignment.
+// The key in two halves, so that the record needs no 8-byte alignment where a pointer is 4
+// bytes: 12 bytes there, 16 elsewhere.
 struct NodeRecord {
   std::uint32_t key_high;
   std::uint32_t key_low;
-  std::uint32_t host;
+  std::uintptr_t host;  // the registry's host text, as its address
 
-  static NodeRecord Make(std::uint64_t key, std::uint32_t host) {
+  static NodeRecord Make(std::uint64_t key, std::uintptr_t host) {
     return NodeRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), host};
   }
   std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "text/byte_scan.h"
 #include "text/fatal_error.h"
 
 namespace vantrope {
@@ -15,11 +16,15 @@ TextArena::TextArena(TextArena&& other) noexcept {
 TextArena& TextArena::operator=(TextArena&& other) noexcept {
   if (this != &other) {
     blocks_ = std::move(other.blocks_);
+    adopted_ = std::move(other.adopted_);
     used_in_last_ = other.used_in_last_;
     bytes_used_ = other.bytes_used_;
+    adopted_bytes_ = other.adopted_bytes_;
     other.blocks_.clear();
+    other.adopted_.clear();
     other.used_in_last_ = kBlockSize;
     other.bytes_used_ = 0;
+    other.adopted_bytes_ = 0;
   }
   return *this;
 }
@@ -38,17 +43,20 @@ unsigned char* TextArena::Allocate(std::size_t count) {
 }
 
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {
-  unsigned char* block = arena.Allocate(static_cast<std::size_t>(text.Length()) + 1);
-  block[0] = static_cast<unsigned char>(text.Length());
-  CopyFewBytes(block + 1, text.Bytes(), static_cast<std::size_t>(text.Length()));
-  return OwnedText(block);
+  return OwnedText(arena.AddText(text.View()));
 }
 
-std::uint32_t TextArena::AddText(const Str255& text) {
-  MakeOwnedText(*this, text);
-  // A text never spans two blocks: the last block's number and the offset in it find it.
-  const std::size_t offset = used_in_last_ - static_cast<std::size_t>(text.Length()) - 1;
-  return static_cast<std::uint32_t>((blocks_.size() - 1) << kOffsetBits | offset);
+const unsigned char* TextArena::AddText(std::string_view text) {
+  unsigned char* block = Allocate(text.size() + 1);
+  block[0] = static_cast<unsigned char>(text.size());
+  CopyFewBytes(block + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return block;
+}
+
+void TextArena::Adopt(TextBlock block, std::size_t size) {
+  adopted_.push_back(std::move(block));
+  adopted_bytes_ += size;
+  bytes_used_ += size;
 }
 
 }  // namespace vantrope

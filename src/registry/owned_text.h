@@ -2,7 +2,8 @@
 // registry keeps. Each text takes exactly its length + 1 bytes (a length byte, then the
 // bytes) inside large blocks of its arena, so that millions of short texts cost no
 // allocation of their own. The arena owns the bytes; an OwnedText is a small handle valid
-// as long as its arena.
+// as long as its arena. A block of such texts made elsewhere (on a parsing thread) can be
+// handed to the arena whole, so that its texts are kept without being copied.
 // Checked by owned_text_test.cc, and through the registry by node_registry_test.cc and
 // fuzz/registry_fuzz.cc; measured by bench/node_registry_bench.cc.
 #ifndef VANTROPE_REGISTRY_OWNED_TEXT_H_
@@ -37,10 +38,12 @@ class OwnedText {
   const unsigned char* block_ = nullptr;
 };
 
+// A block of texts, each a length byte and then the bytes, one after another.
+using TextBlock = std::unique_ptr<unsigned char[]>;
+
 class TextArena {
  public:
-  static constexpr int kOffsetBits = 20;
-  static constexpr std::size_t kBlockSize = std::size_t{1} << kOffsetBits;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
   TextArena() = default;
   TextArena(const TextArena&) = delete;
@@ -52,18 +55,18 @@ class TextArena {
   // Room for count bytes that stay in place as long as the arena; ends the run with the
   // out-of-memory report when no memory is left.
   unsigned char* Allocate(std::size_t count);
-  // A copy of text, found again by the 32-bit reference returned: a quarter of what the
-  // registry would spend on pointers to its millions of host texts.
-  std::uint32_t AddText(const Str255& text);
-  OwnedText TextAt(std::uint32_t reference) const {
-    return OwnedText(blocks_[reference >> kOffsetBits].get() + (reference & (kBlockSize - 1)));
-  }
+  // A copy of text (at most 255 bytes), as its length byte's address.
+  const unsigned char* AddText(std::string_view text);
+  // Keeps block, whose texts take its first size bytes, as long as the arena.
+  void Adopt(TextBlock block, std::size_t size);
   // Bytes handed out and bytes reserved in blocks, for measurements.
   std::size_t BytesUsed() const { return bytes_used_; }
-  std::size_t BytesReserved() const { return blocks_.size() * kBlockSize; }
+  std::size_t BytesReserved() const { return blocks_.size() * kBlockSize + adopted_bytes_; }
 
  private:
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  std::vector<TextBlock> blocks_;
+  std::vector<TextBlock> adopted_;
+  std::size_t adopted_bytes_ = 0;
   std::size_t used_in_last_ = kBlockSize;
   std::size_t bytes_used_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,24 +51,34 @@ TEST(OwnedTextTest, TextsStayInPlaceWhileTheArenaGrows) {
   }
 }
 
-TEST(OwnedTextTest, ReferencesFindTheirTextsAcrossBlocks) {
+TEST(OwnedTextTest, TextsAddedAcrossBlocksAndAdoptedBlocksStayInPlace) {
   TextArena arena;
-  std::vector<std::uint32_t> references;
+  std::vector<const unsigned char*> added;
   // 256 bytes each: more than two blocks, each ending in room that no text fits.
   for (int i = 0; i < 10000; ++i) {
-    Str255 text = Str255::FromView(std::to_string(i));
-    while (text.Length() < 255)
-      text.AppendByte(static_cast<unsigned char>('a' + i % 26));
-    references.push_back(arena.AddText(text));
+    std::string text = std::to_string(i);
+    text.resize(255, static_cast<char>('a' + i % 26));
+    added.push_back(arena.AddText(text));
   }
-  references.push_back(arena.AddText(Str255()));
+  added.push_back(arena.AddText(""));
+  // A block made elsewhere: texts one after another, kept as they are.
+  const std::string made = "\x03one\x00\x05three"s;
+  TextBlock block(new unsigned char[made.size()]);
+  std::copy(made.begin(), made.end(), block.get());
+  const unsigned char* adopted = block.get();
+  const std::size_t used = arena.BytesUsed();
+  arena.Adopt(std::move(block), made.size());
+  EXPECT_EQ(arena.BytesUsed(), used + made.size());
   for (int i = 0; i < 10000; ++i) {
-    const std::string_view text = arena.TextAt(references[static_cast<std::size_t>(i)]).View();
+    const std::string_view text = OwnedText(added[static_cast<std::size_t>(i)]).View();
     ASSERT_EQ(text.size(), 255u) << i;
     ASSERT_EQ(text.substr(0, std::to_string(i).size()), std::to_string(i)) << i;
     ASSERT_EQ(text.back(), 'a' + i % 26) << i;
   }
-  EXPECT_EQ(arena.TextAt(references.back()).View(), "");
+  EXPECT_EQ(OwnedText(added.back()).View(), "");
+  EXPECT_EQ(OwnedText(adopted).View(), "one");
+  EXPECT_EQ(OwnedText(adopted + 4).View(), "");
+  EXPECT_EQ(OwnedText(adopted + 5).View(), "three");
 }
 
 TEST(OwnedTextTest, AnArenaMovedFromCanBeUsedAgain) {

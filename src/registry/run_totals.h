@@ -4,6 +4,7 @@
 #ifndef VANTROPE_REGISTRY_RUN_TOTALS_H_
 #define VANTROPE_REGISTRY_RUN_TOTALS_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vantrope {
@@ -13,6 +14,9 @@ struct RunTotals {
   std::int32_t excluded_nodes = 0;  // the offers refused by an exclusion pattern
 
   void CountOffer() { total_nodes = Wrapped(Unsigned(total_nodes) + 1); }
+  void CountOffers(std::size_t count) {
+    total_nodes = Wrapped(Unsigned(total_nodes) + static_cast<std::uint32_t>(count));
+  }
   void CountExclusion() { excluded_nodes = Wrapped(Unsigned(excluded_nodes) + 1); }
 
   // The offers dropped because the same node was already held: neither excluded nor
