@@ -156,14 +156,16 @@ class RegistryRun {
       bytes.push_back(static_cast<unsigned char>(offer.host.Length()));
       bytes.insert(bytes.end(), offer.host.Bytes(), offer.host.Bytes() + offer.host.Length());
     }
-    vantrope::TextBlock texts(new unsigned char[bytes.size() + 1]);
-    std::copy(bytes.begin(), bytes.end(), texts.get());
-    std::vector<vantrope::NodeOffer> ready;
-    for (std::size_t i = 0; i < offers.size(); ++i)
-      ready.push_back({offers[i].node.Key(), texts.get() + places[i], nullptr});
     if (offers.empty()) return;
-    registry_.OfferNodes(offers[0].domain, ready.data(), ready.size(), std::move(texts),
-                         bytes.size());
+    vantrope::NodeBatch batch;
+    batch.texts.reset(new unsigned char[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), batch.texts.get());
+    batch.text_bytes = bytes.size();
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+      batch.records.push_back(vantrope::NodeRecord::Make(
+          offers[i].node.Key(), reinterpret_cast<std::uintptr_t>(batch.texts.get() + places[i])));
+    }
+    registry_.OfferNodes(offers[0].domain, batch);
     for (const Offer& offer : offers)
       Model(offer, false, 0);
   }

@@ -22,9 +22,10 @@ struct Chunk {
   // For a handler that prepares its offers, what it made of the lines; else, each line
   // as Parse made it, for Apply.
   PreparedOffers prepared;
-  // The texts of prepared's offers while they are made, each offer's found by its offset.
+  // The texts of prepared's offers while they are made: each offer's host is found by
+  // its offset here until the texts have their block.
   std::vector<unsigned char> text_scratch;
-  std::vector<std::size_t> text_offsets;  // two for each offer, the further hosts' or none
+  std::vector<std::size_t> further_offsets;  // one for each of prepared's further hosts
   std::vector<ParsedLine> parsed;
   // The hosts of the lines that have one, one after another: first host, further hosts.
   std::vector<char> host_bytes;
@@ -44,8 +45,7 @@ struct Chunk {
       Keep(hosts.further);
     }
   }
-  static constexpr std::size_t kNoText = static_cast<std::size_t>(-1);
-  std::size_t KeepText(const Str255& text) {
+  std::uintptr_t KeepText(const Str255& text) {
     const std::size_t offset = text_scratch.size();
     text_scratch.push_back(static_cast<unsigned char>(text.Length()));
     text_scratch.insert(text_scratch.end(), text.Bytes(), text.Bytes() + text.Length());
@@ -58,29 +58,31 @@ struct Chunk {
     handler.Parse(line, cut, &parsed_line, &hosts);
     NodeAddress address;
     if (!handler.Prepare(parsed_line, context, &address)) return;
-    prepared.offers.push_back(NodeOffer{address.Key(), nullptr, nullptr});
+    NodeBatch& batch = prepared.batch;
+    if (!hosts.further.Empty()) {
+      batch.further_hosts.emplace_back(batch.records.size(), nullptr);
+      further_offsets.push_back(KeepText(hosts.further));
+    }
+    batch.records.push_back(NodeRecord::Make(address.Key(), KeepText(hosts.host)));
     ++prepared.offers_while[context->set];
-    text_offsets.push_back(KeepText(hosts.host));
-    text_offsets.push_back(hosts.further.Empty() ? kNoText : KeepText(hosts.further));
   }
   // The offers' texts moved to a block of their exact size, which the registry can keep.
   void FinishPrepared(const ChunkContext& context) {
     prepared.end = context;
-    prepared.text_bytes = text_scratch.size();
-    prepared.texts.reset(new unsigned char[text_scratch.size() + 1]);
-    unsigned char* texts = prepared.texts.get();
+    NodeBatch& batch = prepared.batch;
+    batch.text_bytes = text_scratch.size();
+    batch.texts.reset(new unsigned char[text_scratch.size() + 1]);
+    unsigned char* texts = batch.texts.get();
     std::copy(text_scratch.begin(), text_scratch.end(), texts);
-    for (std::size_t i = 0; i < prepared.offers.size(); ++i) {
-      prepared.offers[i].host = texts + text_offsets[2 * i];
-      const std::size_t further = text_offsets[2 * i + 1];
-      prepared.offers[i].further = further == kNoText ? nullptr : texts + further;
-    }
+    for (NodeRecord& record : batch.records)
+      record.host = reinterpret_cast<std::uintptr_t>(texts + record.host);
+    for (std::size_t i = 0; i < further_offsets.size(); ++i)
+      batch.further_hosts[i].second = texts + further_offsets[i];
   }
   void PrepareAll(const LineHandler& handler, bool take_crc) {
-    prepared.offers.clear();
-    std::fill(std::begin(prepared.offers_while), std::end(prepared.offers_while), 0);
+    prepared = PreparedOffers();
     text_scratch.clear();
-    text_offsets.clear();
+    further_offsets.clear();
     ChunkContext context;
     if (lines.is_long_line) {
       PrepareLine(handler, lines.long_line.View(), lines.long_line_cut, &context);

@@ -81,11 +81,9 @@ struct ChunkContext {
 // The offers of a chunk's lines, made ready on a parsing thread; in list order, those made
 // while the chunk had set nothing first, then those while all but the zone, then the rest.
 struct PreparedOffers {
-  std::vector<NodeOffer> offers;     // their keys hold 0 in the parts that come from above
+  NodeBatch batch;                   // their keys hold 0 in the parts that come from above
   std::size_t offers_while[3] = {};  // their counts by ChunkContext::Set
   ChunkContext end;                  // what the chunk's lines have set when it ends
-  TextBlock texts;                   // the texts the offers point to
-  std::size_t text_bytes = 0;
 };
 
 // A reader's handling of its lines, in two steps. Parse looks at one line alone and may

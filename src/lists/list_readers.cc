@@ -139,7 +139,7 @@ class NodelistLines : public LineHandler {
   }
 
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
-    std::vector<NodeOffer>& offers = prepared.offers;
+    std::vector<NodeRecord>& offers = prepared.batch.records;
     const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
     const std::size_t with_net = with_nothing + prepared.offers_while[ChunkContext::kAllButZone];
     // The offers made before the chunk set a zone or net are made where the zone and net
@@ -149,13 +149,13 @@ class NodelistLines : public LineHandler {
     const std::uint64_t net = std::uint64_t{address_.net} << 32;
     if (zone_is_number_ && net_is_number_) {
       for (std::size_t i = 0; i < with_nothing; ++i)
-        offers[i].key |= zone | net;
+        offers[i].AddKeyBits(zone | net);
     } else {
       first = with_nothing;
     }
     if (zone_is_number_) {
       for (std::size_t i = with_nothing; i < with_net; ++i)
-        offers[i].key |= zone;
+        offers[i].AddKeyBits(zone);
     } else {
       first = with_net;
     }
@@ -236,14 +236,14 @@ class PointlistLines : public LineHandler {
   }
 
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
-    std::vector<NodeOffer>& offers = prepared.offers;
+    std::vector<NodeRecord>& offers = prepared.batch.records;
     const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
     // The points before the chunk's first Boss line are the boss's above it, if any.
     std::size_t first = 0;
     if (boss_is_address_) {
       const std::uint64_t boss = address_.Key() & ~std::uint64_t{0xFFFF};
       for (std::size_t i = 0; i < with_nothing; ++i)
-        offers[i].key |= boss;
+        offers[i].AddKeyBits(boss);
     } else {
       first = with_nothing;
     }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
@@ -40,12 +39,12 @@ class MemberOffer {
     registry_.OfferNode(address, domain_, hosts.host, hosts.further);
     return true;
   }
-  // For ApplyPrepared: offers prepared.offers from the first-th on, complete by now; their
-  // number.
+  // For ApplyPrepared: offers the prepared offers from the first-th on, complete by now;
+  // their number.
   std::int32_t OfferPrepared(PreparedOffers& prepared, std::size_t first) {
-    const std::size_t count = prepared.offers.size() - first;
-    registry_.OfferNodes(domain_, prepared.offers.data() + first, count, std::move(prepared.texts),
-                         prepared.text_bytes);
+    if (first > 0) prepared.batch.DropFirst(first);
+    const std::size_t count = prepared.batch.records.size();
+    registry_.OfferNodes(domain_, prepared.batch);
     return static_cast<std::int32_t>(count);
   }
 

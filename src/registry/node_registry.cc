@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -23,18 +25,40 @@ struct ExclusionPattern {
   bool wildcards;
 };
 
+// Leaves the records a vector grows by uninitialised: the sort writes each before it is read.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+using RecordVector = std::vector<NodeRecord, UninitializedAllocator<NodeRecord>>;
+
 // The nodes of one domain: records in the order they were offered, duplicates among them,
 // until Compact puts them in key order and keeps the first offer of each key. Nodes taken
-// after that are searched in the sorted records and, if they came later, in a set.
+// after that are searched in the sorted records and, if they came later, in a set. A batch
+// of records offered at once is kept as it came until Compact.
 class DomainNodes {
  public:
   DomainNodes(TextArena& arena, const Str255& domain) : domain_(MakeOwnedText(arena, domain)) {}
 
   const OwnedText& Domain() const { return domain_; }
-  const std::vector<NodeRecord>& Records() const { return records_; }
+  const RecordVector& Records() const { return records_; }
 
   void Append(std::uint64_t key, std::uintptr_t host) {
     records_.push_back(NodeRecord::Make(key, host));
+  }
+  void AppendBatch(std::vector<NodeRecord> batch) {
+    batches_.emplace_back(records_.size(), std::move(batch));
   }
   // Only for a domain whose records hold no duplicate (see Compact): whether key is held,
   // and adding one that is not.
@@ -52,27 +76,47 @@ class DomainNodes {
   // Sorts by key and keeps the first offer of each key (the sort keeps the order of equal
   // keys); the number of records then.
   std::size_t Compact() {
-    if (sorted_count_ != records_.size()) {
-      // As many threads as the lists are parsed on: a long run is sorted on them.
-      SortByKey(records_, platform::CurrentPlatform().ParsingThreads());
-      const auto end =
-          std::unique(records_.begin(), records_.end(),
-                      [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
-      records_.erase(end, records_.end());
-      sorted_count_ = records_.size();
-      later_keys_.clear();
+    if (sorted_count_ == records_.size() && batches_.empty()) return records_.size();
+    // The records in the order offered: each batch after the records appended before it.
+    RecordRuns runs;
+    std::size_t count = records_.size();
+    std::size_t from = 0;
+    for (const auto& [position, batch] : batches_) {
+      if (position > from) runs.push_back(RecordRun{records_.data() + from, position - from});
+      runs.push_back(RecordRun{batch.data(), batch.size()});
+      count += batch.size();
+      from = position;
     }
+    if (from < records_.size())
+      runs.push_back(RecordRun{records_.data() + from, records_.size() - from});
+    RecordVector sorted;
+    sorted.resize(count);
+    // As many threads as the lists are parsed on: a long run is sorted on them.
+    SortByKey(runs, sorted.data(), platform::CurrentPlatform().ParsingThreads());
+    batches_.clear();
+    const auto end =
+        std::unique(sorted.begin(), sorted.end(),
+                    [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
+    sorted.erase(end, sorted.end());
+    records_.swap(sorted);
+    sorted_count_ = records_.size();
+    later_keys_.clear();
     return records_.size();
   }
 
   std::size_t BytesReserved() const {
+    std::size_t bytes = records_.capacity() * sizeof(NodeRecord);
+    for (const auto& batch : batches_)
+      bytes += batch.second.capacity() * sizeof(NodeRecord);
     // The set's nodes, roughly: three pointers, a colour and the key each.
-    return records_.capacity() * sizeof(NodeRecord) + later_keys_.size() * 40;
+    return bytes + later_keys_.size() * 40;
   }
 
  private:
   OwnedText domain_;
-  std::vector<NodeRecord> records_;
+  RecordVector records_;
+  // Batches not sorted yet, each after the number of records_ appended before it.
+  std::vector<std::pair<std::size_t, std::vector<NodeRecord>>> batches_;
   std::size_t sorted_count_ = 0;        // records_ up to here are in order and distinct
   std::set<std::uint64_t> later_keys_;  // the records after them, each a node not held before
 };
@@ -194,30 +238,40 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
   storage_->Take(totals_, address, domain, host.View(), further_hosts.View());
 }
 
-void NodeRegistry::OfferNodes(const Str255& domain, const NodeOffer* offers, std::size_t count,
-                              TextBlock texts, std::size_t text_bytes) {
+void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
   Storage& s = *storage_;
-  if (count == 0) return;
-  if (!s.TakesAsTheyAre(count)) {
-    for (const NodeOffer* offer = offers; offer != offers + count; ++offer) {
+  const std::size_t count = batch.records.size();
+  if (count != 0 && !s.TakesAsTheyAre(count)) {
+    auto further = batch.further_hosts.begin();
+    for (std::size_t i = 0; i < count; ++i) {
+      const NodeRecord& record = batch.records[i];
+      std::string_view further_text;
+      if (further != batch.further_hosts.end() && further->first == i) {
+        further_text = OwnedText((further++)->second).View();
+      }
       totals_.CountOffer();
-      s.Take(totals_, NodeAddress::FromKey(offer->key), domain, OwnedText(offer->host).View(),
-             OwnedText(offer->further).View());
+      s.Take(totals_, NodeAddress::FromKey(record.Key()), domain,
+             OwnedText(reinterpret_cast<const unsigned char*>(record.host)).View(), further_text);
     }
-    return;
+  } else if (count != 0) {
+    totals_.CountOffers(count);
+    s.in_order = false;
+    for (const auto& [number, further] : batch.further_hosts)
+      s.further_hosts.emplace(batch.records[number].host, further);
+    s.NodesOf(domain).AppendBatch(std::move(batch.records));
+    s.taken += static_cast<std::int32_t>(count);
+    s.texts.Adopt(std::move(batch.texts), batch.text_bytes);
   }
-  DomainNodes& nodes = s.NodesOf(domain);
-  totals_.CountOffers(count);
-  s.in_order = false;
-  for (const NodeOffer* offer = offers; offer != offers + count; ++offer) {
-    const auto host = reinterpret_cast<std::uintptr_t>(offer->host);
-    nodes.Append(offer->key, host);
-    if (offer->further != nullptr && offer->further[0] != 0) {
-      s.further_hosts.emplace(host, offer->further);
-    }
+  batch = NodeBatch();
+}
+
+void NodeBatch::DropFirst(std::size_t count) {
+  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
+  std::vector<std::pair<std::size_t, const unsigned char*>> kept;
+  for (const auto& [number, further] : further_hosts) {
+    if (number >= count) kept.emplace_back(number - count, further);
   }
-  s.taken += static_cast<std::int32_t>(count);
-  s.texts.Adopt(std::move(texts), text_bytes);
+  further_hosts.swap(kept);
 }
 
 std::int32_t NodeRegistry::EntryCount() const {
@@ -260,7 +314,7 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
   if (domain == s.walk_order.begin()) return;
   unsigned char address[1 + kMaximumAddressLength];
   for (--domain; domain != s.walk_order.end() && static_cast<std::int64_t>(index) < end; ++domain) {
-    const std::vector<NodeRecord>& records = domain->second->Records();
+    const RecordVector& records = domain->second->Records();
     for (std::size_t at = index - domain->first;
          at < records.size() && static_cast<std::int64_t>(index) < end; ++at, ++index) {
       const NodeRecord& record = records[at];

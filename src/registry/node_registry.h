@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "config/configuration.h"
 #include "registry/node_address.h"
+#include "registry/node_sort.h"
 #include "registry/owned_text.h"
 #include "registry/run_totals.h"
 #include "text/str255.h"
@@ -31,13 +34,19 @@ struct NodeEntry {
   OwnedText FurtherHosts;
 };
 
-// An offer made ready away from the registry (on a list's parsing thread): the node's key
-// (NodeAddress::Key) and its texts, each a length byte and then the bytes, as kept in a
-// TextBlock. further: the hosts after host, joined by ";"; null for none.
-struct NodeOffer {
-  std::uint64_t key;
-  const unsigned char* host;
-  const unsigned char* further;
+// Offers made ready away from the registry (on a list's parsing threads), in the order
+// they were made: each record's key (NodeAddress::Key) and host text, as the address of its
+// length byte in texts.
+struct NodeBatch {
+  std::vector<NodeRecord> records;
+  // The further hosts (after the first, joined by ";") of the records that have any, by
+  // record number, in ascending order.
+  std::vector<std::pair<std::size_t, const unsigned char*>> further_hosts;
+  TextBlock texts;  // every text the batch points to, in its first text_bytes bytes
+  std::size_t text_bytes = 0;
+
+  // Leaves the first count records out.
+  void DropFirst(std::size_t count);
 };
 
 class NodeRegistry {
@@ -56,11 +65,10 @@ class NodeRegistry {
   // hosts after host, joined by ";") is kept with the node.
   void OfferNode(const NodeAddress& address, const Str255& domain, const Str255& host,
                  const Str255& further_hosts = Str255());
-  // Offers the count offers of one domain, with the outcome of offering them one after
-  // another with OfferNode; texts holds (in its first text_bytes bytes) every text they
-  // point to. Where all are held as they are, texts is kept rather than each copied.
-  void OfferNodes(const Str255& domain, const NodeOffer* offers, std::size_t count, TextBlock texts,
-                  std::size_t text_bytes);
+  // Offers the records of batch, of one domain, with the outcome of offering them one
+  // after another with OfferNode, and leaves batch empty. Where all are taken as they are,
+  // the registry keeps the batch's records and texts rather than copying each.
+  void OfferNodes(const Str255& domain, NodeBatch& batch);
 
   std::int32_t EntryCount() const;
   // Runs action for each entry from the first to the last. The entries are put in order

@@ -409,25 +409,30 @@ TEST(NodeRegistryScaleTest, DuplicatesLeaveRoomBeyondTheMostEntries) {
 class OfferBatch {
  public:
   void Add(const NodeAddress& address, const std::string& host, const std::string& further = "") {
-    offers_.push_back(NodeOffer{address.Key(), nullptr, nullptr});
-    places_.emplace_back(Keep(host), further.empty() ? kNone : Keep(further));
+    if (!further.empty()) further_places_.emplace_back(host_places_.size(), Keep(further));
+    keys_.push_back(address.Key());
+    host_places_.push_back(Keep(host));
   }
   // Hands the batch to registry, whose texts then are the registry's.
   void OfferTo(NodeRegistry& registry, const Str255& domain) {
-    TextBlock texts(new unsigned char[bytes_.size() + 1]);
-    std::copy(bytes_.begin(), bytes_.end(), texts.get());
-    for (std::size_t i = 0; i < offers_.size(); ++i) {
-      offers_[i].host = texts.get() + places_[i].first;
-      offers_[i].further = places_[i].second == kNone ? nullptr : texts.get() + places_[i].second;
+    NodeBatch batch;
+    batch.texts.reset(new unsigned char[bytes_.size() + 1]);
+    std::copy(bytes_.begin(), bytes_.end(), batch.texts.get());
+    batch.text_bytes = bytes_.size();
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      batch.records.push_back(NodeRecord::Make(
+          keys_[i], reinterpret_cast<std::uintptr_t>(batch.texts.get() + host_places_[i])));
     }
-    registry.OfferNodes(domain, offers_.data(), offers_.size(), std::move(texts), bytes_.size());
-    offers_.clear();
-    places_.clear();
+    for (const auto& [number, place] : further_places_)
+      batch.further_hosts.emplace_back(number, batch.texts.get() + place);
+    registry.OfferNodes(domain, batch);
+    keys_.clear();
+    host_places_.clear();
+    further_places_.clear();
     bytes_.clear();
   }
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t Keep(const std::string& text) {
     const std::size_t place = bytes_.size();
     bytes_.push_back(static_cast<unsigned char>(text.size()));
@@ -435,8 +440,9 @@ class OfferBatch {
     return place;
   }
 
-  std::vector<NodeOffer> offers_;
-  std::vector<std::pair<std::size_t, std::size_t>> places_;
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::size_t> host_places_;
+  std::vector<std::pair<std::size_t, std::size_t>> further_places_;
   std::vector<unsigned char> bytes_;
 };
 

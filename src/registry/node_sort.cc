@@ -102,13 +102,12 @@ NodeRecord* SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count)
 // the threads in turn.
 class ParallelSort {
  public:
-  ParallelSort(std::vector<NodeRecord>& records, std::size_t threads)
-      : records_(records),
+  ParallelSort(const RecordRuns& runs, std::size_t count, NodeRecord* sorted, std::size_t threads)
+      : runs_(runs),
+        count_(count),
+        sorted_(sorted),
         threads_(threads),
         counts_(threads),
-        // Not cleared: every place is written before it is read, and its pages are first
-        // touched by the threads that fill them.
-        other_(new NodeRecord[records.size()]),
         step_done_(threads) {}
 
   // False when not every thread could be started; the records are then as they were.
@@ -137,16 +136,30 @@ class ParallelSort {
   static constexpr std::size_t kGroups = std::size_t{1} << kGroupBits;
   using GroupCounts = std::array<std::size_t, kGroups>;
 
+  // Runs action for the records begin to end - 1 of the runs taken one after another.
+  template <typename Action>
+  void ForEach(std::size_t begin, std::size_t end, const Action& action) const {
+    std::size_t run_start = 0;
+    for (const RecordRun& run : runs_) {
+      const std::size_t run_end = run_start + run.count;
+      const std::size_t from = std::max(begin, run_start);
+      const std::size_t to = std::min(end, run_end);
+      for (std::size_t i = from; i < to; ++i)
+        action(run.records[i - run_start]);
+      run_start = run_end;
+      if (run_start >= end) break;
+    }
+  }
+
   void Work(std::size_t t) {
-    const std::size_t count = records_.size();
-    const std::size_t begin = count * t / threads_;
-    const std::size_t end = count * (t + 1) / threads_;
+    const std::size_t begin = count_ * t / threads_;
+    const std::size_t end = count_ * (t + 1) / threads_;
     // Where the keys differ: every key's bits above that are the same.
     std::uint64_t low = ~std::uint64_t{0}, high = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      low = std::min(low, records_[i].Key());
-      high = std::max(high, records_[i].Key());
-    }
+    ForEach(begin, end, [&](const NodeRecord& record) {
+      low = std::min(low, record.Key());
+      high = std::max(high, record.Key());
+    });
     ranges_[t] = {low, high};
     step_done_.ArriveAndWait();
     if (abandoned_) return;
@@ -154,7 +167,11 @@ class ParallelSort {
       low = std::min(low, stretch_low);
       high = std::max(high, stretch_high);
     }
-    if (low == high) return;  // one key in all: as they are
+    if (low == high) {  // one key in all: in the order they come
+      std::size_t place = begin;
+      ForEach(begin, end, [&](const NodeRecord& record) { sorted_[place++] = record; });
+      return;
+    }
     // Every key lies between the two, so shares their bits above the highest that differs.
     const int top = 63 - std::countl_zero(low ^ high);
     const int shift = top < kGroupBits ? 0 : top + 1 - kGroupBits;
@@ -164,8 +181,7 @@ class ParallelSort {
 
     GroupCounts& mine = counts_[t];
     mine.fill(0);
-    for (std::size_t i = begin; i < end; ++i)
-      ++mine[group_of(records_[i])];
+    ForEach(begin, end, [&](const NodeRecord& record) { ++mine[group_of(record)]; });
     step_done_.ArriveAndWait();
     if (t == 0) {
       // Where each group starts, then each thread's part of it.
@@ -181,22 +197,25 @@ class ParallelSort {
       group_starts_[kGroups] = place;
     }
     step_done_.ArriveAndWait();
-    for (std::size_t i = begin; i < end; ++i)
-      other_[mine[group_of(records_[i])]++] = records_[i];
+    ForEach(begin, end,
+            [&](const NodeRecord& record) { sorted_[mine[group_of(record)]++] = record; });
     step_done_.ArriveAndWait();
+    // Each group is sorted where it was dealt, with a scratch copy the size of a group.
+    std::vector<NodeRecord> scratch;
     for (std::size_t group = next_group_++; group < kGroups; group = next_group_++) {
-      const std::size_t first = group_starts_[group];
-      const std::size_t size = group_starts_[group + 1] - first;
-      const NodeRecord* sorted = SortRun(other_.get() + first, records_.data() + first, size);
-      if (sorted != records_.data() + first)
-        std::copy(sorted, sorted + size, records_.data() + first);
+      NodeRecord* const first = sorted_ + group_starts_[group];
+      const std::size_t size = group_starts_[group + 1] - group_starts_[group];
+      if (scratch.size() < size) scratch.resize(size);
+      const NodeRecord* sorted = SortRun(first, scratch.data(), size);
+      if (sorted != first) std::copy(sorted, sorted + size, first);
     }
   }
 
-  std::vector<NodeRecord>& records_;
+  const RecordRuns& runs_;
+  const std::size_t count_;
+  NodeRecord* const sorted_;
   const std::size_t threads_;
   std::vector<GroupCounts> counts_;
-  std::unique_ptr<NodeRecord[]> other_;
   StepBarrier step_done_;
   bool abandoned_ = false;  // written before the first barrier, read after it
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_ =
@@ -207,19 +226,31 @@ class ParallelSort {
 
 }  // namespace
 
-void SortByKey(std::vector<NodeRecord>& records, int threads) {
-  const std::size_t count = records.size();
-  if (count < 2) return;
+void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads) {
+  std::size_t count = 0;
+  for (const RecordRun& run : runs)
+    count += run.count;
   std::size_t useful = count / kRecordsPerThread;
   if (threads > 0 && useful > static_cast<std::size_t>(threads)) {
     useful = static_cast<std::size_t>(threads);
   }
   // A long run is sorted in groups also on one thread: each group's passes stay within
   // the caches, where passes over the whole run would wait for memory.
-  if (useful >= 1 && ParallelSort(records, useful).Run()) return;
+  if (useful >= 1 && ParallelSort(runs, count, sorted, useful).Run()) return;
+  NodeRecord* place = sorted;
+  for (const RecordRun& run : runs)
+    place = std::copy(run.records, run.records + run.count, place);
+  if (count < 2) return;
   const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
-  const NodeRecord* sorted = SortRun(records.data(), scratch.get(), count);
-  if (sorted != records.data()) std::copy(sorted, sorted + count, records.data());
+  const NodeRecord* result = SortRun(sorted, scratch.get(), count);
+  if (result != sorted) std::copy(result, result + count, sorted);
+}
+
+void SortByKey(std::vector<NodeRecord>& records, int threads) {
+  if (records.size() < 2) return;
+  std::vector<NodeRecord> sorted(records.size());
+  SortByKey(RecordRuns{RecordRun{records.data(), records.size()}}, sorted.data(), threads);
+  records.swap(sorted);
 }
 
 }  // namespace vantrope

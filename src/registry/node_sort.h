@@ -7,6 +7,7 @@
 #ifndef VANTROPE_REGISTRY_NODE_SORT_H_
 #define VANTROPE_REGISTRY_NODE_SORT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +24,27 @@ struct NodeRecord {
     return NodeRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), host};
   }
   std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
+  // Sets the key's bits that are set in bits.
+  void AddKeyBits(std::uint64_t bits) {
+    key_high |= static_cast<std::uint32_t>(bits >> 32);
+    key_low |= static_cast<std::uint32_t>(bits);
+  }
 };
 
-// Sorts by key, in time linear in the count, with room for a second copy of the records
-// while it runs. Stable: records with equal keys keep their order. A long run of records is
-// sorted in groups, on up to threads threads (one for every 65,536 records at most).
+// Records one after another in memory.
+struct RecordRun {
+  const NodeRecord* records;
+  std::size_t count;
+};
+using RecordRuns = std::vector<RecordRun>;
+
+// Sorts the records of runs, taken one after another, by key into sorted, which has room
+// for all of them (and is none of the runs); in time linear in the count. Stable: records
+// with equal keys keep their order. Many records are dealt into groups that are then
+// sorted within the caches, on up to threads threads (one for every 65,536 records at
+// most); fewer need room for a copy of them while they are sorted.
+void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads = 1);
+// The same for records, sorted into a copy that takes their place.
 void SortByKey(std::vector<NodeRecord>& records, int threads = 1);
 
 }  // namespace vantrope
