@@ -121,7 +121,8 @@ BENCHMARK(BM_OfferNodes)
 
 // The sort of the records of one domain on 1, 2, 4 and 8 threads: 808,098 nodes, as the
 // 1,000,000-line benchmark list holds, in the order a nodelist gives them (nets in runs,
-// their nodes rising).
+// their nodes rising), in batches of 2,900 as a list's chunks give them, sorted into fresh
+// memory as the registry does.
 void BM_SortRecords(benchmark::State& state) {
   std::mt19937_64 random(7);
   std::vector<NodeRecord> offered;
@@ -132,12 +133,14 @@ void BM_SortRecords(benchmark::State& state) {
     for (std::uint64_t node = 1; node < 60; ++node)
       offered.push_back(NodeRecord::Make(zone_net | node << 16, host++));
   }
+  RecordRuns runs;
+  for (std::size_t at = 0; at < offered.size(); at += 2900)
+    runs.push_back(
+        RecordRun{offered.data() + at, std::min<std::size_t>(2900, offered.size() - at)});
   for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<NodeRecord> records = offered;
-    state.ResumeTiming();
-    SortByKey(records, static_cast<int>(state.range(0)));
-    benchmark::DoNotOptimize(records.data());
+    const std::unique_ptr<NodeRecord[]> sorted(new NodeRecord[offered.size()]);
+    SortByKey(runs, sorted.get(), static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(sorted.get());
   }
 }
 BENCHMARK(BM_SortRecords)

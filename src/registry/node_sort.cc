@@ -95,8 +95,54 @@ NodeRecord* SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count)
   return from;
 }
 
-// A long run on several threads: the records are first dealt into 4,096 groups by the 12
-// key bits below the highest bit in which keys differ (each thread deals one stretch of
+// The group of a key: its bits at the highest 12 places where keys differ, side by side.
+// Keys differ first at one of those places or in none, so groups follow the keys' order.
+// The places come in a few stretches (the low bits of the zone, of the net, ...), each
+// taken with one shift and mask.
+class KeyGroups {
+ public:
+  static constexpr int kBits = 12;
+
+  // differing: a 1 for each place in which some keys differ.
+  explicit KeyGroups(std::uint64_t differing) {
+    int taken = 0;
+    int place = kBits;  // where the next stretch goes in the group, from the top
+    while (differing != 0 && taken < kBits) {
+      const int top = 63 - std::countl_zero(differing);
+      int length = 1;
+      while (length < kBits - taken && top - length >= 0 && (differing >> (top - length) & 1) != 0)
+        ++length;
+      place -= length;
+      stretches_[stretch_count_++] = {top + 1 - length, (std::uint64_t{1} << length) - 1, place};
+      differing &= ~(((std::uint64_t{1} << length) - 1) << (top + 1 - length));
+      taken += length;
+    }
+    // Fewer places than kBits: the group numbers stay below 2^taken.
+    for (int i = 0; i < stretch_count_; ++i)
+      stretches_[i].place -= place;
+  }
+
+  std::size_t Of(std::uint64_t key) const {
+    std::uint64_t group = 0;
+    for (int i = 0; i < stretch_count_; ++i) {
+      const Stretch& stretch = stretches_[i];
+      group |= (key >> stretch.shift & stretch.mask) << stretch.place;
+    }
+    return static_cast<std::size_t>(group);
+  }
+
+ private:
+  struct Stretch {
+    int shift;
+    std::uint64_t mask;
+    int place;
+  };
+  std::array<Stretch, kBits> stretches_{};
+  int stretch_count_ = 0;
+};
+
+// A long run on several threads: the records are first dealt into 4,096 groups by the
+// key bits at the 12 highest places in which keys differ (each thread deals one stretch of
 // them, to places after those of the stretches before it, so equal keys keep their
 // order); then the groups, each small enough to be sorted within the caches, are taken by
 // the threads in turn.
@@ -132,8 +178,7 @@ class ParallelSort {
   }
 
  private:
-  static constexpr int kGroupBits = 12;
-  static constexpr std::size_t kGroups = std::size_t{1} << kGroupBits;
+  static constexpr std::size_t kGroups = std::size_t{1} << KeyGroups::kBits;
   using GroupCounts = std::array<std::size_t, kGroups>;
 
   // Runs action for the records begin to end - 1 of the runs taken one after another.
@@ -154,30 +199,26 @@ class ParallelSort {
   void Work(std::size_t t) {
     const std::size_t begin = count_ * t / threads_;
     const std::size_t end = count_ * (t + 1) / threads_;
-    // Where the keys differ: every key's bits above that are the same.
-    std::uint64_t low = ~std::uint64_t{0}, high = 0;
+    // Where the keys differ: the bits that some have and not all.
+    std::uint64_t all = ~std::uint64_t{0}, any = 0;
     ForEach(begin, end, [&](const NodeRecord& record) {
-      low = std::min(low, record.Key());
-      high = std::max(high, record.Key());
+      all &= record.Key();
+      any |= record.Key();
     });
-    ranges_[t] = {low, high};
+    key_bits_[t] = {all, any};
     step_done_.ArriveAndWait();
     if (abandoned_) return;
-    for (const auto& [stretch_low, stretch_high] : ranges_) {
-      low = std::min(low, stretch_low);
-      high = std::max(high, stretch_high);
+    for (const auto& [stretch_all, stretch_any] : key_bits_) {
+      all &= stretch_all;
+      any |= stretch_any;
     }
-    if (low == high) {  // one key in all: in the order they come
+    if (all == any) {  // one key in all: in the order they come
       std::size_t place = begin;
       ForEach(begin, end, [&](const NodeRecord& record) { sorted_[place++] = record; });
       return;
     }
-    // Every key lies between the two, so shares their bits above the highest that differs.
-    const int top = 63 - std::countl_zero(low ^ high);
-    const int shift = top < kGroupBits ? 0 : top + 1 - kGroupBits;
-    const auto group_of = [shift](const NodeRecord& record) {
-      return static_cast<std::size_t>(record.Key() >> shift) & (kGroups - 1);
-    };
+    const KeyGroups groups(all ^ any);
+    const auto group_of = [&groups](const NodeRecord& record) { return groups.Of(record.Key()); };
 
     GroupCounts& mine = counts_[t];
     mine.fill(0);
@@ -218,7 +259,7 @@ class ParallelSort {
   std::vector<GroupCounts> counts_;
   StepBarrier step_done_;
   bool abandoned_ = false;  // written before the first barrier, read after it
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_ =
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> key_bits_ =
       std::vector<std::pair<std::uint64_t, std::uint64_t>>(threads_);
   std::array<std::size_t, kGroups + 1> group_starts_{};
   std::atomic<std::size_t> next_group_{0};

@@ -11,12 +11,17 @@ namespace vantrope {
 namespace {
 
 // Keys shaped by the mask: the bits it clears are the same in every key, as a single zone or
-// the point of a nodelist are, and the passes over those digits are left out. Runs of more
+// the point of a nodelist are, and the passes over those digits are left out; the bits it
+// keeps, in one stretch or scattered, are those the records are grouped by. Runs of more
 // than 131,072 records are sorted on several threads, in stretches whose borders fall
-// among equal keys.
+// among equal keys. The same records also come in pieces of every size, empty ones among
+// them, as a list's batches do, and are sorted into fresh memory.
 TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
-  const std::uint64_t masks[] = {~std::uint64_t{0}, 0x0000'FFFF'FFFF'0000u, 0x00FF'0000'0000'0000u,
-                                 0xFFFF'0000'0000'0000u, 0x0000'0000'0000'0001u};
+  const std::uint64_t masks[] = {~std::uint64_t{0},      0x0000'FFFF'FFFF'0000u,
+                                 0x00FF'0000'0000'0000u, 0xFFFF'0000'0000'0000u,
+                                 0x0000'0000'0000'0001u, 0x5555'5555'5555'5555u,
+                                 0x8000'0000'0000'0001u, 0x000F'03FF'03FF'0000u,
+                                 0x0000'0000'0000'0FFFu, 0x0000'0007'0000'0000u};
   struct Run {
     std::size_t count;
     int threads;
@@ -36,6 +41,15 @@ TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
       std::vector<NodeRecord> expected = records;
       std::stable_sort(expected.begin(), expected.end(),
                        [](const NodeRecord& a, const NodeRecord& b) { return a.Key() < b.Key(); });
+      RecordRuns pieces;
+      for (std::size_t at = 0; at <= records.size();) {
+        const std::size_t size = std::min<std::size_t>(random() % 5000, records.size() - at);
+        pieces.push_back(RecordRun{records.data() + at, size});
+        at += size;
+        if (at == records.size()) break;
+      }
+      std::vector<NodeRecord> from_pieces(records.size());
+      SortByKey(pieces, from_pieces.data(), threads);
       SortByKey(records, threads);
       ASSERT_EQ(records.size(), expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -43,6 +57,8 @@ TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
             << "mask " << mask << " count " << count << " threads " << threads;
         ASSERT_EQ(records[i].host, expected[i].host)
             << "mask " << mask << " count " << count << " threads " << threads;
+        ASSERT_EQ(from_pieces[i].Key(), expected[i].Key()) << "in pieces, mask " << mask;
+        ASSERT_EQ(from_pieces[i].host, expected[i].host) << "in pieces, mask " << mask;
       }
     }
   }
