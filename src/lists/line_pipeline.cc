@@ -144,7 +144,10 @@ class Pipeline {
         handler_(handler),
         cutter_(list, chunk_bytes),
         take_crc_(list.TakingLineCrc()),
-        ring_(static_cast<std::size_t>(parsers) + 4) {
+        // Room for a dozen chunks beyond those being parsed: with fewer, on two cores the
+        // chunks parsed out of turn filled the ring while the oldest was still parsed, and
+        // the reading stopped (a third slower there, measured; no change on 15 cores).
+        ring_(static_cast<std::size_t>(parsers) + 12) {
     parsers_.reserve(static_cast<std::size_t>(parsers));
     for (int i = 0; i < parsers; ++i) {
       try {
