@@ -67,21 +67,44 @@ class StepBarrier {
 
 // A stretch of records sorted with scratch as the second copy: where the sorted records
 // are, records or scratch (each pass moves them from one to the other).
-// Least significant digit first; one pass over the records counts every digit at once.
+// Least significant digit first, over the digits in which keys differ (within a group of a
+// long run, a few: the bits the group is made of are the same in all), their counts all
+// taken in one pass; a few records are put in place one by one instead.
 NodeRecord* SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count) {
+  constexpr std::size_t kFewRecords = 24;
   if (count < 2) return records;
-  std::array<Counts, kDigits> counts{};
+  if (count <= kFewRecords) {
+    for (std::size_t i = 1; i < count; ++i) {
+      const NodeRecord record = records[i];
+      std::size_t place = i;
+      for (; place > 0 && records[place - 1].Key() > record.Key(); --place)
+        records[place] = records[place - 1];
+      records[place] = record;
+    }
+    return records;
+  }
+  std::uint64_t all = ~std::uint64_t{0}, any = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    for (int digit = 0; digit < kDigits; ++digit)
-      ++counts[digit][DigitOf(records[i], digit)];
+    all &= records[i].Key();
+    any |= records[i].Key();
+  }
+  const std::uint64_t differing = all ^ any;
+  std::array<int, kDigits> digits{};
+  int digit_count = 0;
+  for (int digit = 0; digit < kDigits; ++digit) {
+    if ((differing >> (digit * kDigitBits) & (kBuckets - 1)) != 0) digits[digit_count++] = digit;
+  }
+  std::array<Counts, kDigits> counts;
+  for (int d = 0; d < digit_count; ++d)
+    counts[d].fill(0);
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int d = 0; d < digit_count; ++d)
+      ++counts[d][DigitOf(records[i], digits[d])];
   }
   NodeRecord* from = records;
   NodeRecord* to = scratch;
-  for (int digit = 0; digit < kDigits; ++digit) {
-    Counts& places = counts[digit];
-    // A digit that every key shares (the zone's high byte, the point of a nodelist) keeps
-    // the order as it is.
-    if (places[DigitOf(*from, digit)] == count) continue;
+  for (int d = 0; d < digit_count; ++d) {
+    Counts& places = counts[d];
     std::size_t place = 0;
     for (std::size_t& bucket : places) {
       const std::size_t size = bucket;
@@ -89,7 +112,7 @@ NodeRecord* SortRun(NodeRecord* records, NodeRecord* scratch, std::size_t count)
       place += size;
     }
     for (std::size_t i = 0; i < count; ++i)
-      to[places[DigitOf(from[i], digit)]++] = from[i];
+      to[places[DigitOf(from[i], digits[d])]++] = from[i];
     std::swap(from, to);
   }
   return from;
