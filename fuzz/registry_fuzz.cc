@@ -162,8 +162,8 @@ class RegistryRun {
     std::copy(bytes.begin(), bytes.end(), batch.texts.get());
     batch.text_bytes = bytes.size();
     for (std::size_t i = 0; i < offers.size(); ++i) {
-      batch.records.push_back(vantrope::NodeRecord::Make(
-          offers[i].node.Key(), reinterpret_cast<std::uintptr_t>(batch.texts.get() + places[i])));
+      batch.records.push_back(
+          vantrope::BatchRecord::Make(offers[i].node.Key(), static_cast<std::uint32_t>(places[i])));
     }
     registry_.OfferNodes(offers[0].domain, batch);
     for (const Offer& offer : offers)

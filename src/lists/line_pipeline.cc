@@ -22,8 +22,8 @@ struct Chunk {
   // For a handler that prepares its offers, what it made of the lines; else, each line
   // as Parse made it, for Apply.
   PreparedOffers prepared;
-  // The texts of prepared's offers while they are made: each offer's host is found by
-  // its offset here until the texts have their block.
+  // The texts of prepared's offers while they are made, found by their offsets, which
+  // stay the same in the block they are then moved to.
   std::vector<unsigned char> text_scratch;
   std::vector<std::size_t> further_offsets;  // one for each of prepared's further hosts
   std::vector<ParsedLine> parsed;
@@ -45,8 +45,8 @@ struct Chunk {
       Keep(hosts.further);
     }
   }
-  std::uintptr_t KeepText(const Str255& text) {
-    const std::size_t offset = text_scratch.size();
+  std::uint32_t KeepText(const Str255& text) {
+    const auto offset = static_cast<std::uint32_t>(text_scratch.size());
     text_scratch.push_back(static_cast<unsigned char>(text.Length()));
     text_scratch.insert(text_scratch.end(), text.Bytes(), text.Bytes() + text.Length());
     return offset;
@@ -63,7 +63,7 @@ struct Chunk {
       batch.further_hosts.emplace_back(batch.records.size(), nullptr);
       further_offsets.push_back(KeepText(hosts.further));
     }
-    batch.records.push_back(NodeRecord::Make(address.Key(), KeepText(hosts.host)));
+    batch.records.push_back(BatchRecord::Make(address.Key(), KeepText(hosts.host)));
     ++prepared.offers_while[context->set];
   }
   // The offers' texts moved to a block of their exact size, which the registry can keep.
@@ -74,8 +74,6 @@ struct Chunk {
     batch.texts.reset(new unsigned char[text_scratch.size() + 1]);
     unsigned char* texts = batch.texts.get();
     std::copy(text_scratch.begin(), text_scratch.end(), texts);
-    for (NodeRecord& record : batch.records)
-      record.host = reinterpret_cast<std::uintptr_t>(texts + record.host);
     for (std::size_t i = 0; i < further_offsets.size(); ++i)
       batch.further_hosts[i].second = texts + further_offsets[i];
   }

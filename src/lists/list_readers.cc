@@ -139,7 +139,7 @@ class NodelistLines : public LineHandler {
   }
 
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
-    std::vector<NodeRecord>& offers = prepared.batch.records;
+    std::vector<BatchRecord>& offers = prepared.batch.records;
     const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
     const std::size_t with_net = with_nothing + prepared.offers_while[ChunkContext::kAllButZone];
     // The offers made before the chunk set a zone or net are made where the zone and net
@@ -236,7 +236,7 @@ class PointlistLines : public LineHandler {
   }
 
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
-    std::vector<NodeRecord>& offers = prepared.batch.records;
+    std::vector<BatchRecord>& offers = prepared.batch.records;
     const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
     // The points before the chunk's first Boss line are the boss's above it, if any.
     std::size_t first = 0;

@@ -43,82 +43,103 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 using RecordVector = std::vector<NodeRecord, UninitializedAllocator<NodeRecord>>;
 
-// The nodes of one domain: records in the order they were offered, duplicates among them,
-// until Compact puts them in key order and keeps the first offer of each key. Nodes taken
-// after that are searched in the sorted records and, if they came later, in a set. A batch
-// of records offered at once is kept as it came until Compact.
+// The nodes of one domain: records in key order, each key once, and those offered since,
+// duplicates among them, until Compact sorts them all and keeps the first offer of each
+// key. Nodes taken after that are searched in the sorted records and, if they came later,
+// in a set. The later records are kept in parts that never move: appended ones in parts
+// that grow no further once full, a batch as it came.
 class DomainNodes {
  public:
   DomainNodes(TextArena& arena, const Str255& domain) : domain_(MakeOwnedText(arena, domain)) {}
 
   const OwnedText& Domain() const { return domain_; }
-  const RecordVector& Records() const { return records_; }
+  // In order once Compact has run since the last record came.
+  const RecordVector& Records() const { return sorted_; }
 
   void Append(std::uint64_t key, std::uintptr_t host) {
-    records_.push_back(NodeRecord::Make(key, host));
+    if (!last_part_grows_ || later_.back().records.size() == later_.back().records.capacity()) {
+      // Parts grow with the domain: a small one costs little, a large one few parts.
+      constexpr std::size_t kFirstPart = 1024, kLargestPart = 65536;
+      later_.emplace_back();
+      later_.back().records.reserve(std::clamp(later_count_, kFirstPart, kLargestPart));
+      last_part_grows_ = true;
+    }
+    later_.back().records.push_back(NodeRecord::Make(key, host));
+    ++later_count_;
   }
-  void AppendBatch(std::vector<NodeRecord> batch) {
-    batches_.emplace_back(records_.size(), std::move(batch));
+  void AppendBatch(NodeBatch& batch) {
+    later_count_ += batch.records.size();
+    later_.push_back(Part{{}, std::move(batch.records), std::move(batch.texts), batch.text_bytes});
+    last_part_grows_ = false;
   }
   // Only for a domain whose records hold no duplicate (see Compact): whether key is held,
   // and adding one that is not.
   bool Holds(std::uint64_t key) const {
-    const auto sorted_end = records_.begin() + static_cast<std::ptrdiff_t>(sorted_count_);
     const auto place = std::lower_bound(
-        records_.begin(), sorted_end, key,
+        sorted_.begin(), sorted_.end(), key,
         [](const NodeRecord& record, std::uint64_t k) { return record.Key() < k; });
-    return (place != sorted_end && place->Key() == key) || later_keys_.count(key) != 0;
+    return (place != sorted_.end() && place->Key() == key) || later_keys_.count(key) != 0;
   }
   void AddNew(std::uint64_t key, std::uintptr_t host) {
     Append(key, host);
     later_keys_.insert(key);
   }
   // Sorts by key and keeps the first offer of each key (the sort keeps the order of equal
-  // keys); the number of records then.
-  std::size_t Compact() {
-    if (sorted_count_ == records_.size() && batches_.empty()) return records_.size();
-    // The records in the order offered: each batch after the records appended before it.
-    RecordRuns runs;
-    std::size_t count = records_.size();
-    std::size_t from = 0;
-    for (const auto& [position, batch] : batches_) {
-      if (position > from) runs.push_back(RecordRun{records_.data() + from, position - from});
-      runs.push_back(RecordRun{batch.data(), batch.size()});
-      count += batch.size();
-      from = position;
+  // keys); the number of records then. The texts of the batches stay where they are.
+  std::size_t Compact(TextArena& arena) {
+    if (later_.empty()) return sorted_.size();
+    RecordRuns runs = {RecordRun{sorted_.data(), sorted_.size()}};
+    for (const Part& part : later_) {
+      if (part.texts) {
+        runs.push_back(RecordRun{nullptr, part.batch.size(), part.batch.data(), part.texts.get()});
+      } else {
+        runs.push_back(RecordRun{part.records.data(), part.records.size()});
+      }
     }
-    if (from < records_.size())
-      runs.push_back(RecordRun{records_.data() + from, records_.size() - from});
     RecordVector sorted;
-    sorted.resize(count);
+    sorted.resize(sorted_.size() + later_count_);
     // As many threads as the lists are parsed on: a long run is sorted on them.
     SortByKey(runs, sorted.data(), platform::CurrentPlatform().ParsingThreads());
-    batches_.clear();
+    for (Part& part : later_) {
+      if (part.texts) arena.Adopt(std::move(part.texts), part.text_bytes);
+    }
+    later_.clear();
+    later_count_ = 0;
+    last_part_grows_ = false;
     const auto end =
         std::unique(sorted.begin(), sorted.end(),
                     [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
     sorted.erase(end, sorted.end());
-    records_.swap(sorted);
-    sorted_count_ = records_.size();
+    sorted_.swap(sorted);
     later_keys_.clear();
-    return records_.size();
+    return sorted_.size();
   }
 
   std::size_t BytesReserved() const {
-    std::size_t bytes = records_.capacity() * sizeof(NodeRecord);
-    for (const auto& batch : batches_)
-      bytes += batch.second.capacity() * sizeof(NodeRecord);
+    std::size_t bytes = sorted_.capacity() * sizeof(NodeRecord);
+    for (const Part& part : later_) {
+      bytes += part.records.capacity() * sizeof(NodeRecord) +
+               part.batch.capacity() * sizeof(BatchRecord) + part.text_bytes;
+    }
     // The set's nodes, roughly: three pointers, a colour and the key each.
     return bytes + later_keys_.size() * 40;
   }
 
  private:
+  // Appended records, or a batch's with the block of its texts.
+  struct Part {
+    std::vector<NodeRecord> records;
+    std::vector<BatchRecord> batch;
+    TextBlock texts;
+    std::size_t text_bytes = 0;
+  };
+
   OwnedText domain_;
-  RecordVector records_;
-  // Batches not sorted yet, each after the number of records_ appended before it.
-  std::vector<std::pair<std::size_t, std::vector<NodeRecord>>> batches_;
-  std::size_t sorted_count_ = 0;        // records_ up to here are in order and distinct
-  std::set<std::uint64_t> later_keys_;  // the records after them, each a node not held before
+  RecordVector sorted_;
+  std::vector<Part> later_;  // in the order offered
+  std::size_t later_count_ = 0;
+  bool last_part_grows_ = false;        // later_.back() is appended records with room
+  std::set<std::uint64_t> later_keys_;  // the later records, each a node not held before
 };
 
 }  // namespace
@@ -162,7 +183,7 @@ class NodeRegistry::Storage {
 std::int32_t NodeRegistry::Storage::Compact() {
   std::size_t count = 0;
   for (DomainNodes& nodes : domains)
-    count += nodes.Compact();
+    count += nodes.Compact(texts);
   return static_cast<std::int32_t>(count);
 }
 
@@ -244,23 +265,25 @@ void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
   if (count != 0 && !s.TakesAsTheyAre(count)) {
     auto further = batch.further_hosts.begin();
     for (std::size_t i = 0; i < count; ++i) {
-      const NodeRecord& record = batch.records[i];
+      const BatchRecord& record = batch.records[i];
       std::string_view further_text;
       if (further != batch.further_hosts.end() && further->first == i) {
         further_text = OwnedText((further++)->second).View();
       }
       totals_.CountOffer();
       s.Take(totals_, NodeAddress::FromKey(record.Key()), domain,
-             OwnedText(reinterpret_cast<const unsigned char*>(record.host)).View(), further_text);
+             OwnedText(batch.texts.get() + record.host_offset).View(), further_text);
     }
   } else if (count != 0) {
     totals_.CountOffers(count);
     s.in_order = false;
-    for (const auto& [number, further] : batch.further_hosts)
-      s.further_hosts.emplace(batch.records[number].host, further);
-    s.NodesOf(domain).AppendBatch(std::move(batch.records));
+    for (const auto& [number, further] : batch.further_hosts) {
+      s.further_hosts.emplace(
+          reinterpret_cast<std::uintptr_t>(batch.texts.get() + batch.records[number].host_offset),
+          further);
+    }
+    s.NodesOf(domain).AppendBatch(batch);
     s.taken += static_cast<std::int32_t>(count);
-    s.texts.Adopt(std::move(batch.texts), batch.text_bytes);
   }
   batch = NodeBatch();
 }

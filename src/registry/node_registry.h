@@ -35,12 +35,12 @@ struct NodeEntry {
 };
 
 // Offers made ready away from the registry (on a list's parsing threads), in the order
-// they were made: each record's key (NodeAddress::Key) and host text, as the address of its
-// length byte in texts.
+// they were made: each record's key (NodeAddress::Key) and host text, found by its offset
+// in texts.
 struct NodeBatch {
-  std::vector<NodeRecord> records;
+  std::vector<BatchRecord> records;
   // The further hosts (after the first, joined by ";") of the records that have any, by
-  // record number, in ascending order.
+  // record number, in ascending order; also in texts.
   std::vector<std::pair<std::size_t, const unsigned char*>> further_hosts;
   TextBlock texts;  // every text the batch points to, in its first text_bytes bytes
   std::size_t text_bytes = 0;

@@ -420,8 +420,8 @@ class OfferBatch {
     std::copy(bytes_.begin(), bytes_.end(), batch.texts.get());
     batch.text_bytes = bytes_.size();
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-      batch.records.push_back(NodeRecord::Make(
-          keys_[i], reinterpret_cast<std::uintptr_t>(batch.texts.get() + host_places_[i])));
+      batch.records.push_back(
+          BatchRecord::Make(keys_[i], static_cast<std::uint32_t>(host_places_[i])));
     }
     for (const auto& [number, place] : further_places_)
       batch.further_hosts.emplace_back(number, batch.texts.get() + place);

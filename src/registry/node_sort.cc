@@ -212,8 +212,13 @@ class ParallelSort {
       const std::size_t run_end = run_start + run.count;
       const std::size_t from = std::max(begin, run_start);
       const std::size_t to = std::min(end, run_end);
-      for (std::size_t i = from; i < to; ++i)
-        action(run.records[i - run_start]);
+      if (run.records != nullptr) {
+        for (std::size_t i = from; i < to; ++i)
+          action(run.records[i - run_start]);
+      } else {
+        for (std::size_t i = from; i < to; ++i)
+          action(run.At(i - run_start));
+      }
       run_start = run_end;
       if (run_start >= end) break;
     }
@@ -302,8 +307,10 @@ void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads) {
   // the caches, where passes over the whole run would wait for memory.
   if (useful >= 1 && ParallelSort(runs, count, sorted, useful).Run()) return;
   NodeRecord* place = sorted;
-  for (const RecordRun& run : runs)
-    place = std::copy(run.records, run.records + run.count, place);
+  for (const RecordRun& run : runs) {
+    for (std::size_t i = 0; i < run.count; ++i)
+      *place++ = run.At(i);
+  }
   if (count < 2) return;
   const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
   const NodeRecord* result = SortRun(sorted, scratch.get(), count);

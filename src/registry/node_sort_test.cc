@@ -15,7 +15,7 @@ namespace {
 // keeps, in one stretch or scattered, are those the records are grouped by. Runs of more
 // than 131,072 records are sorted on several threads, in stretches whose borders fall
 // among equal keys. The same records also come in pieces of every size, empty ones among
-// them, as a list's batches do, and are sorted into fresh memory.
+// them, every other one a batch's as a list's parsing threads make them.
 TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
   const std::uint64_t masks[] = {~std::uint64_t{0},      0x0000'FFFF'FFFF'0000u,
                                  0x00FF'0000'0000'0000u, 0xFFFF'0000'0000'0000u,
@@ -31,20 +31,31 @@ TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
   std::mt19937_64 random(3);
   for (const std::uint64_t mask : masks) {
     for (const auto [count, threads] : runs) {
-      // Duplicates among them, which must keep their order (the host is the place).
+      // Duplicates among them, which must keep their order (the host is the place, as an
+      // address in texts).
+      std::vector<unsigned char> texts(2 * count + 2);
+      const auto place = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(&texts[i]); };
       std::vector<NodeRecord> records;
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t key = (random() & mask) | 0x0002'0000'0000'0000u;
-        records.push_back(NodeRecord::Make(key, static_cast<std::uint32_t>(i)));
-        if (i % 5 == 0) records.push_back(NodeRecord::Make(key, static_cast<std::uint32_t>(i) + 1));
+        records.push_back(NodeRecord::Make(key, place(records.size())));
+        if (i % 5 == 0) records.push_back(NodeRecord::Make(key, place(records.size())));
       }
       std::vector<NodeRecord> expected = records;
       std::stable_sort(expected.begin(), expected.end(),
                        [](const NodeRecord& a, const NodeRecord& b) { return a.Key() < b.Key(); });
+      // Every other piece a batch's, its hosts as offsets from the start of texts.
+      std::vector<BatchRecord> batch_records;
+      for (std::size_t i = 0; i < records.size(); ++i)
+        batch_records.push_back(BatchRecord::Make(records[i].Key(), static_cast<std::uint32_t>(i)));
       RecordRuns pieces;
       for (std::size_t at = 0; at <= records.size();) {
         const std::size_t size = std::min<std::size_t>(random() % 5000, records.size() - at);
-        pieces.push_back(RecordRun{records.data() + at, size});
+        if (pieces.size() % 2 == 0) {
+          pieces.push_back(RecordRun{records.data() + at, size});
+        } else {
+          pieces.push_back(RecordRun{nullptr, size, batch_records.data() + at, texts.data()});
+        }
         at += size;
         if (at == records.size()) break;
       }
