@@ -9,7 +9,8 @@ usage: bench/ratio_bench.py PROGRAM FOLDER [PAIRS] [--cores LIST] [--env NAME=VA
                             [--baseline OTHER_PROGRAM]
 FOLDER holds vantrope.cfg and the lists it names; every NODELIST/POINTLIST file named
 there is what cat reads. With --baseline, another build (say, that of the commit before)
-runs in every round too, and the median of PROGRAM's time over its time is printed.
+runs in every round too (first and second in turn), and the median of PROGRAM's time over
+its time is printed.
 """
 import argparse
 import os
@@ -61,15 +62,21 @@ def main():
     ratios, program_times, cat_times, peak = [], [], [], 0
     baseline_times, against_baseline = [], []
     timed(cat, args.folder, env, args.cores)  # the files into the page cache
-    for _ in range(args.pairs):
+    for round_number in range(args.pairs):
         cat_time, _ = timed(cat, args.folder, env, args.cores)
+        # The two builds take turns at running first after cat: the one that runs right
+        # after another run of either was measured some 3% faster.
+        baseline_first = baseline and round_number % 2 == 1
+        if baseline_first:
+            baseline_time, _ = timed(baseline, args.folder, env, args.cores)
         run_time, rss = timed(program, args.folder, env, args.cores)
         ratios.append(run_time / cat_time)
         program_times.append(run_time)
         cat_times.append(cat_time)
         peak = max(peak, rss)
         if baseline:
-            baseline_time, _ = timed(baseline, args.folder, env, args.cores)
+            if not baseline_first:
+                baseline_time, _ = timed(baseline, args.folder, env, args.cores)
             baseline_times.append(baseline_time)
             against_baseline.append(run_time / baseline_time)
     cores = len(args.cores.split(",")) if args.cores else os.cpu_count()

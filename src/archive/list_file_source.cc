@@ -40,6 +40,12 @@ class ListTextSource final : public ByteSource {
     return platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
   }
 
+  std::int64_t SizeHint() const override {
+    std::uint64_t size = 0;
+    if (!handle_.IsOpen() || !platform::CurrentPlatform().FileSize(handle_, &size)) return -1;
+    return static_cast<std::int64_t>(size);
+  }
+
   bool Close() override {
     if (handle_.IsOpen()) platform::CurrentPlatform().CloseFile(handle_);
     handle_ = platform::FileHandle();

@@ -16,6 +16,9 @@ class ByteSource {
   virtual std::int64_t Read(unsigned char* buffer, std::int64_t capacity) = 0;
   // Releases what the source holds; false when that reports a failure.
   virtual bool Close() = 0;
+  // The bytes the source holds in all, where it knows them before it is read (a plain
+  // file does); -1 where it does not. Only a hint of how much work is ahead.
+  virtual std::int64_t SizeHint() const { return -1; }
 };
 
 }  // namespace vantrope

@@ -202,6 +202,10 @@ void LineReader::AppendLineCrc(std::uint16_t crc, std::uint64_t length) {
   if (taking_line_crc_) line_crc_ = CombineCrc16(line_crc_, crc, length);
 }
 
+std::int64_t LineReader::SizeHint() const {
+  return source_ ? source_->SizeHint() : -1;
+}
+
 bool LineReader::Close() {
   if (mode_ == Mode::kReading && taking_line_crc_) TakeLineCrcUpTo(start_);
   bool ok = true;

@@ -64,6 +64,8 @@ class LineReader {
   std::int64_t ReadRawBytes(unsigned char* buffer, std::int64_t capacity);
   // True between StartLineCrc and Close.
   bool TakingLineCrc() const { return taking_line_crc_; }
+  // The source's ByteSource::SizeHint; -1 for none.
+  std::int64_t SizeHint() const;
   // Joins to the line CRC the CRC (taken from 0) of length more bytes, what the caller of
   // ReadRawBytes counted of the lines it read, the line CRC's way.
   void AppendLineCrc(std::uint16_t crc, std::uint64_t length);

@@ -316,7 +316,15 @@ std::int32_t HandleOnThisThread(LineReader& list, LineHandler& handler, std::siz
 std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan) {
   constexpr std::size_t kEveryLine = static_cast<std::size_t>(-1);
   if (plan.threads <= 1) return HandleOnThisThread(list, handler, kEveryLine);
-  std::int32_t count = HandleOnThisThread(list, handler, plan.lines_before_threads);
+  // A list known to be long starts its threads after a few lines: its first 16,384 would
+  // cost a run on every core some 4 ms on this thread alone.
+  constexpr std::int64_t kLongList = 8 << 20;
+  constexpr std::size_t kLinesBeforeThreadsInALongList = 1024;
+  const std::size_t lines_before_threads =
+      list.SizeHint() >= kLongList
+          ? std::min(plan.lines_before_threads, kLinesBeforeThreadsInALongList)
+          : plan.lines_before_threads;
+  std::int32_t count = HandleOnThisThread(list, handler, lines_before_threads);
   if (list.EndOfInput()) return count;
   {
     // Besides the calling thread, which applies, a reading thread and parsing ones.
