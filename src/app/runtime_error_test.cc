@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "io/console.h"
@@ -50,6 +53,32 @@ TEST(RuntimeErrorDeathTest, EachReportStandsOnALineOfItsOwn) {
   // A progress line still open is ended first.
   EXPECT_EQ(ConsoleAfter("* nodelist \"a\"", false, [] { FailTooManyNodes(); }),
             "* nodelist \"a\"\r\n! too many nodes\r\n");
+}
+
+// Threads that run out of memory at once (the parsing threads of a long list can) make one
+// report: none of the others goes to standard output either.
+TEST(RuntimeErrorDeathTest, ThreadsFailingAtOnceMakeOneReport) {
+  const std::string output = "runtime_error_test.ThreadsFailingAtOnce.out";
+  EXPECT_EQ(ConsoleAfter("* parsing", false,
+                         [&] {
+                           if (std::freopen(output.c_str(), "wb", stdout) == nullptr) return;
+                           std::atomic<bool> go{false};
+                           std::vector<std::thread> threads;
+                           threads.reserve(8);
+                           for (int i = 0; i < 8; ++i) {
+                             threads.emplace_back([&go] {
+                               while (!go.load()) {
+                               }
+                               FailOutOfMemory();
+                             });
+                           }
+                           go.store(true);
+                           for (std::thread& thread : threads)
+                             thread.join();
+                         }),
+            "* parsing\r\n! out of memory\r\n");
+  EXPECT_EQ(testing::TempFolder::Read(output), "");
+  std::remove(output.c_str());
 }
 
 TEST(RuntimeErrorDeathTest, AFailedAllocationEndsTheRunAsOutOfMemory) {
