@@ -125,13 +125,14 @@ BENCHMARK(BM_OfferNodes)
 // memory as the registry does.
 void BM_SortRecords(benchmark::State& state) {
   std::mt19937_64 random(7);
+  constexpr std::size_t kRecords = 808098;
+  const std::vector<unsigned char> hosts(kRecords + 60);  // where the records' texts would be
   std::vector<NodeRecord> offered;
-  std::uint32_t host = 0;
-  while (offered.size() < 808098) {
+  while (offered.size() < kRecords) {
     const std::uint64_t zone_net =
         (std::uint64_t{1 + random() % 4} << 48) | (std::uint64_t{random() % 30000} << 32);
     for (std::uint64_t node = 1; node < 60; ++node)
-      offered.push_back(NodeRecord::Make(zone_net | node << 16, host++));
+      offered.push_back(NodeRecord::Make(zone_net | node << 16, &hosts[offered.size()]));
   }
   RecordRuns runs;
   for (std::size_t at = 0; at < offered.size(); at += 2900)

@@ -29,10 +29,6 @@ struct ExclusionPattern {
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
   template <typename U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  template <typename U>
   void construct(U* place) noexcept {
     ::new (static_cast<void*>(place)) U;
   }
@@ -56,7 +52,7 @@ class DomainNodes {
   // In order once Compact has run since the last record came.
   const RecordVector& Records() const { return sorted_; }
 
-  void Append(std::uint64_t key, std::uintptr_t host) {
+  void Append(std::uint64_t key, const unsigned char* host) {
     if (!last_part_grows_ || later_.back().records.size() == later_.back().records.capacity()) {
       // Parts grow with the domain: a small one costs little, a large one few parts.
       constexpr std::size_t kFirstPart = 1024, kLargestPart = 65536;
@@ -80,7 +76,7 @@ class DomainNodes {
         [](const NodeRecord& record, std::uint64_t k) { return record.Key() < k; });
     return (place != sorted_.end() && place->Key() == key) || later_keys_.count(key) != 0;
   }
-  void AddNew(std::uint64_t key, std::uintptr_t host) {
+  void AddNew(std::uint64_t key, const unsigned char* host) {
     Append(key, host);
     later_keys_.insert(key);
   }
@@ -157,7 +153,7 @@ class NodeRegistry::Storage {
   bool every_offer_checked = false;
   // The further hosts of the few offers that have any, by their host text: an entry with
   // one host costs no more than it would without them.
-  std::unordered_map<std::uintptr_t, const unsigned char*> further_hosts;
+  std::unordered_map<const unsigned char*, const unsigned char*> further_hosts;
   // The domains in walking order, each after the number of its first entry; rebuilt by
   // PutInOrder when an offer was taken since.
   std::vector<std::pair<std::size_t, const DomainNodes*>> walk_order;
@@ -166,8 +162,8 @@ class NodeRegistry::Storage {
   bool IsExcluded(const NodeAddress& address) const;
   DomainNodes& NodesOf(const Str255& domain);
   // The host text of an offer, with its further hosts when it has any.
-  std::uintptr_t AddHosts(std::string_view host, std::string_view further);
-  OwnedText FurtherHostsOf(std::uintptr_t host) const;
+  const unsigned char* AddHosts(std::string_view host, std::string_view further);
+  OwnedText FurtherHostsOf(const unsigned char* host) const;
   std::int32_t Compact();
   // What OfferNode does once the offer is counted.
   void Take(RunTotals& totals, const NodeAddress& address, const Str255& domain,
@@ -207,13 +203,14 @@ DomainNodes& NodeRegistry::Storage::NodesOf(const Str255& domain) {
   return domains.back();
 }
 
-std::uintptr_t NodeRegistry::Storage::AddHosts(std::string_view host, std::string_view further) {
-  const auto reference = reinterpret_cast<std::uintptr_t>(texts.AddText(host));
+const unsigned char* NodeRegistry::Storage::AddHosts(std::string_view host,
+                                                     std::string_view further) {
+  const unsigned char* const reference = texts.AddText(host);
   if (!further.empty()) further_hosts.emplace(reference, texts.AddText(further));
   return reference;
 }
 
-OwnedText NodeRegistry::Storage::FurtherHostsOf(std::uintptr_t host) const {
+OwnedText NodeRegistry::Storage::FurtherHostsOf(const unsigned char* host) const {
   if (further_hosts.empty()) return OwnedText();
   const auto found = further_hosts.find(host);
   return found == further_hosts.end() ? OwnedText() : OwnedText(found->second);
@@ -278,9 +275,7 @@ void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
     totals_.CountOffers(count);
     s.in_order = false;
     for (const auto& [number, further] : batch.further_hosts) {
-      s.further_hosts.emplace(
-          reinterpret_cast<std::uintptr_t>(batch.texts.get() + batch.records[number].host_offset),
-          further);
+      s.further_hosts.emplace(batch.texts.get() + batch.records[number].host_offset, further);
     }
     s.NodesOf(domain).AppendBatch(batch);
     s.taken += static_cast<std::int32_t>(count);
@@ -343,8 +338,7 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
       const NodeRecord& record = records[at];
       address[0] = static_cast<unsigned char>(
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
-      action(NodeEntry{OwnedText(address), domain->second->Domain(),
-                       OwnedText(reinterpret_cast<const unsigned char*>(record.host)),
+      action(NodeEntry{OwnedText(address), domain->second->Domain(), OwnedText(record.host),
                        s.FurtherHostsOf(record.host)});
     }
   }

@@ -18,9 +18,9 @@ namespace vantrope {
 struct NodeRecord {
   std::uint32_t key_high;
   std::uint32_t key_low;
-  std::uintptr_t host;  // the registry's host text, as its address
+  const unsigned char* host;  // the registry's host text (its length byte)
 
-  static NodeRecord Make(std::uint64_t key, std::uintptr_t host) {
+  static NodeRecord Make(std::uint64_t key, const unsigned char* host) {
     return NodeRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), host};
   }
   std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
@@ -56,8 +56,7 @@ struct RecordRun {
   NodeRecord At(std::size_t i) const {
     if (records != nullptr) return records[i];
     const BatchRecord& record = batch_records[i];
-    return NodeRecord{record.key_high, record.key_low,
-                      reinterpret_cast<std::uintptr_t>(texts + record.host_offset)};
+    return NodeRecord{record.key_high, record.key_low, texts + record.host_offset};
   }
 };
 using RecordRuns = std::vector<RecordRun>;

@@ -34,7 +34,7 @@ TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
       // Duplicates among them, which must keep their order (the host is the place, as an
       // address in texts).
       std::vector<unsigned char> texts(2 * count + 2);
-      const auto place = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(&texts[i]); };
+      const auto place = [&](std::size_t i) { return &texts[i]; };
       std::vector<NodeRecord> records;
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t key = (random() & mask) | 0x0002'0000'0000'0000u;
