@@ -168,12 +168,17 @@ class NodeRegistry::Storage {
   // What OfferNode does once the offer is counted.
   void Take(RunTotals& totals, const NodeAddress& address, const Str255& domain,
             std::string_view host, std::string_view further);
-  // Whether count offers more can be taken as they are: no exclusion to test, and room for
-  // all without looking for duplicates.
-  bool TakesAsTheyAre(std::size_t count) const {
-    return exclusions.empty() && !every_offer_checked &&
-           count <= static_cast<std::size_t>(kMaximumEntries - taken);
+  // Whether count offers more fit without looking for duplicates.
+  bool HasRoomFor(std::size_t count) const {
+    return !every_offer_checked && count <= static_cast<std::size_t>(kMaximumEntries - taken);
   }
+  // Counts the excluded offers of batch and leaves them out; the bytes of the texts of
+  // those left.
+  std::size_t LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const;
+  // What OfferNode does for each offer of batch, the offers counted already or not.
+  void TakeOneByOne(RunTotals& totals, const Str255& domain, const NodeBatch& batch, bool counted);
+  // Keeps batch's records and texts as they are.
+  void TakeBatch(const Str255& domain, NodeBatch& batch);
 };
 
 std::int32_t NodeRegistry::Storage::Compact() {
@@ -259,28 +264,69 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
 void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
   Storage& s = *storage_;
   const std::size_t count = batch.records.size();
-  if (count != 0 && !s.TakesAsTheyAre(count)) {
-    auto further = batch.further_hosts.begin();
-    for (std::size_t i = 0; i < count; ++i) {
-      const BatchRecord& record = batch.records[i];
-      std::string_view further_text;
-      if (further != batch.further_hosts.end() && further->first == i) {
-        further_text = OwnedText((further++)->second).View();
-      }
-      totals_.CountOffer();
-      s.Take(totals_, NodeAddress::FromKey(record.Key()), domain,
-             OwnedText(batch.texts.get() + record.host_offset).View(), further_text);
-    }
-  } else if (count != 0) {
+  if (!s.HasRoomFor(count)) {
+    s.TakeOneByOne(totals_, domain, batch, false);
+  } else {
     totals_.CountOffers(count);
-    s.in_order = false;
-    for (const auto& [number, further] : batch.further_hosts) {
-      s.further_hosts.emplace(batch.texts.get() + batch.records[number].host_offset, further);
+    // The batch is kept as it is, less its excluded offers, unless most of its texts were
+    // theirs: then the others are copied, so that excluded offers cost no memory to speak of.
+    if (!s.exclusions.empty() && s.LeaveOutExcluded(totals_, batch) * 2 < batch.text_bytes) {
+      s.TakeOneByOne(totals_, domain, batch, true);
+    } else if (!batch.records.empty()) {
+      s.TakeBatch(domain, batch);
     }
-    s.NodesOf(domain).AppendBatch(batch);
-    s.taken += static_cast<std::int32_t>(count);
   }
   batch = NodeBatch();
+}
+
+std::size_t NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const {
+  std::size_t kept = 0;
+  std::size_t kept_further = 0;
+  std::size_t kept_bytes = 0;
+  auto further = batch.further_hosts.begin();
+  for (std::size_t i = 0; i < batch.records.size(); ++i) {
+    const BatchRecord record = batch.records[i];
+    const unsigned char* further_text = nullptr;
+    if (further != batch.further_hosts.end() && further->first == i) {
+      further_text = (further++)->second;
+    }
+    if (IsExcluded(NodeAddress::FromKey(record.Key()))) {
+      totals.CountExclusion();
+      continue;
+    }
+    kept_bytes += batch.texts.get()[record.host_offset] + std::size_t{1};
+    if (further_text != nullptr) {
+      kept_bytes += further_text[0] + std::size_t{1};
+      batch.further_hosts[kept_further++] = {kept, further_text};  // behind the one read
+    }
+    batch.records[kept++] = record;
+  }
+  batch.records.resize(kept);
+  batch.further_hosts.resize(kept_further);
+  return kept_bytes;
+}
+
+void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain,
+                                         const NodeBatch& batch, bool counted) {
+  auto further = batch.further_hosts.begin();
+  for (std::size_t i = 0; i < batch.records.size(); ++i) {
+    const BatchRecord& record = batch.records[i];
+    std::string_view further_text;
+    if (further != batch.further_hosts.end() && further->first == i) {
+      further_text = OwnedText((further++)->second).View();
+    }
+    if (!counted) totals.CountOffer();
+    Take(totals, NodeAddress::FromKey(record.Key()), domain,
+         OwnedText(batch.texts.get() + record.host_offset).View(), further_text);
+  }
+}
+
+void NodeRegistry::Storage::TakeBatch(const Str255& domain, NodeBatch& batch) {
+  in_order = false;
+  for (const auto& [number, further] : batch.further_hosts)
+    further_hosts.emplace(batch.texts.get() + batch.records[number].host_offset, further);
+  taken += static_cast<std::int32_t>(batch.records.size());
+  NodesOf(domain).AppendBatch(batch);
 }
 
 void NodeBatch::DropFirst(std::size_t count) {
