@@ -1,7 +1,6 @@
 // Filling the node registry with distinct addresses in list order, in reverse order and in
 // random order, and putting them in order with the first walk. Reports the time per offer
-// and the bytes the registry holds per entry: all of it, the entries' own texts, and the
-// rest (the records and the unused end of the last text block).
+// (the memory a whole run takes is measured by bench/targets_bench.sh, as peak RSS).
 //
 // For comparison, the time of one memory read that waits for the one before, at random
 // places in 17 MiB and 70 MiB: what a search at random places would wait for beyond the
@@ -60,8 +59,6 @@ void BM_OfferNodes(benchmark::State& state) {
   const Str255 domain = "fidonet";
   const Str255 host = "binkp.example.net";
   const ExcludeList excludes;
-  double bytes = 0;
-  double text_bytes = 0;
   for (auto _ : state) {
     // On the heap, so that it can be freed while the clock stands still.
     auto held = std::make_unique<NodeRegistry>(excludes);
@@ -72,8 +69,6 @@ void BM_OfferNodes(benchmark::State& state) {
     registry.Walk([](const NodeEntry&) {});
     state.PauseTiming();
     if (registry.EntryCount() != count) state.SkipWithError("an offer was lost");
-    bytes = static_cast<double>(registry.BytesReserved());
-    text_bytes = static_cast<double>(registry.TextBytes());
     held.reset();
     state.ResumeTiming();
   }
@@ -81,9 +76,6 @@ void BM_OfferNodes(benchmark::State& state) {
   state.SetLabel(labels[order]);
   state.counters["per_offer"] = benchmark::Counter(
       count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["bytes_per_entry"] = bytes / count;
-  state.counters["text_bytes_per_entry"] = text_bytes / count;
-  state.counters["other_bytes_per_entry"] = (bytes - text_bytes) / count;
 }
 
 // A random cycle through count cache lines, each holding the number of the next.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -25,20 +26,6 @@ struct ExclusionPattern {
   bool wildcards;
 };
 
-// Leaves the records a vector grows by uninitialised: the sort writes each before it is read.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <typename U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <typename U, typename... Arguments>
-  void construct(U* place, Arguments&&... arguments) {
-    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
-  }
-};
-using RecordVector = std::vector<NodeRecord, UninitializedAllocator<NodeRecord>>;
-
 // The nodes of one domain: records in key order, each key once, and those offered since,
 // duplicates among them, until Compact sorts them all and keeps the first offer of each
 // key. Nodes taken after that are searched in the sorted records and, if they came later,
@@ -50,7 +37,7 @@ class DomainNodes {
 
   const OwnedText& Domain() const { return domain_; }
   // In order once Compact has run since the last record came.
-  const RecordVector& Records() const { return sorted_; }
+  std::span<const NodeRecord> Records() const { return {sorted_.get(), sorted_count_}; }
 
   void Append(std::uint64_t key, const unsigned char* host) {
     if (!last_part_grows_ || later_.back().records.size() == later_.back().records.capacity()) {
@@ -65,16 +52,17 @@ class DomainNodes {
   }
   void AppendBatch(NodeBatch& batch) {
     later_count_ += batch.records.size();
-    later_.push_back(Part{{}, std::move(batch.records), std::move(batch.texts), batch.text_bytes});
+    later_.push_back(Part{{}, std::move(batch.records), std::move(batch.texts)});
     last_part_grows_ = false;
   }
   // Only for a domain whose records hold no duplicate (see Compact): whether key is held,
   // and adding one that is not.
   bool Holds(std::uint64_t key) const {
     const auto place = std::lower_bound(
-        sorted_.begin(), sorted_.end(), key,
+        sorted_.get(), sorted_.get() + sorted_count_, key,
         [](const NodeRecord& record, std::uint64_t k) { return record.Key() < k; });
-    return (place != sorted_.end() && place->Key() == key) || later_keys_.count(key) != 0;
+    return (place != sorted_.get() + sorted_count_ && place->Key() == key) ||
+           later_keys_.count(key) != 0;
   }
   void AddNew(std::uint64_t key, const unsigned char* host) {
     Append(key, host);
@@ -83,8 +71,8 @@ class DomainNodes {
   // Sorts by key and keeps the first offer of each key (the sort keeps the order of equal
   // keys); the number of records then. The texts of the batches stay where they are.
   std::size_t Compact(TextArena& arena) {
-    if (later_.empty()) return sorted_.size();
-    RecordRuns runs = {RecordRun{sorted_.data(), sorted_.size()}};
+    if (later_.empty()) return sorted_count_;
+    RecordRuns runs = {RecordRun{sorted_.get(), sorted_count_}};
     for (const Part& part : later_) {
       if (part.texts) {
         runs.push_back(RecordRun{nullptr, part.batch.size(), part.batch.data(), part.texts.get()});
@@ -92,33 +80,23 @@ class DomainNodes {
         runs.push_back(RecordRun{part.records.data(), part.records.size()});
       }
     }
-    RecordVector sorted;
-    sorted.resize(sorted_.size() + later_count_);
+    // Left uninitialised: the sort writes each record before it is read.
+    std::unique_ptr<NodeRecord[]> sorted(new NodeRecord[sorted_count_ + later_count_]);
     // As many threads as the lists are parsed on: a long run is sorted on them.
-    SortByKey(runs, sorted.data(), platform::CurrentPlatform().ParsingThreads());
+    SortByKey(runs, sorted.get(), platform::CurrentPlatform().ParsingThreads());
+    NodeRecord* const end =
+        std::unique(sorted.get(), sorted.get() + sorted_count_ + later_count_,
+                    [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
+    sorted_count_ = static_cast<std::size_t>(end - sorted.get());
+    sorted_ = std::move(sorted);
     for (Part& part : later_) {
-      if (part.texts) arena.Adopt(std::move(part.texts), part.text_bytes);
+      if (part.texts) arena.Adopt(std::move(part.texts));
     }
     later_.clear();
     later_count_ = 0;
     last_part_grows_ = false;
-    const auto end =
-        std::unique(sorted.begin(), sorted.end(),
-                    [](const NodeRecord& a, const NodeRecord& b) { return a.Key() == b.Key(); });
-    sorted.erase(end, sorted.end());
-    sorted_.swap(sorted);
     later_keys_.clear();
-    return sorted_.size();
-  }
-
-  std::size_t BytesReserved() const {
-    std::size_t bytes = sorted_.capacity() * sizeof(NodeRecord);
-    for (const Part& part : later_) {
-      bytes += part.records.capacity() * sizeof(NodeRecord) +
-               part.batch.capacity() * sizeof(BatchRecord) + part.text_bytes;
-    }
-    // The set's nodes, roughly: three pointers, a colour and the key each.
-    return bytes + later_keys_.size() * 40;
+    return sorted_count_;
   }
 
  private:
@@ -127,11 +105,11 @@ class DomainNodes {
     std::vector<NodeRecord> records;
     std::vector<BatchRecord> batch;
     TextBlock texts;
-    std::size_t text_bytes = 0;
   };
 
   OwnedText domain_;
-  RecordVector sorted_;
+  std::unique_ptr<NodeRecord[]> sorted_;
+  std::size_t sorted_count_ = 0;
   std::vector<Part> later_;  // in the order offered
   std::size_t later_count_ = 0;
   bool last_part_grows_ = false;        // later_.back() is appended records with room
@@ -175,8 +153,8 @@ class NodeRegistry::Storage {
   // Counts the excluded offers of batch and leaves them out; the bytes of the texts of
   // those left.
   std::size_t LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const;
-  // What OfferNode does for each offer of batch, the offers counted already or not.
-  void TakeOneByOne(RunTotals& totals, const Str255& domain, const NodeBatch& batch, bool counted);
+  // What OfferNode does for each offer of batch, once they are counted.
+  void TakeOneByOne(RunTotals& totals, const Str255& domain, const NodeBatch& batch);
   // Keeps batch's records and texts as they are.
   void TakeBatch(const Str255& domain, NodeBatch& batch);
 };
@@ -264,14 +242,14 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
 void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
   Storage& s = *storage_;
   const std::size_t count = batch.records.size();
+  totals_.CountOffers(count);
   if (!s.HasRoomFor(count)) {
-    s.TakeOneByOne(totals_, domain, batch, false);
+    s.TakeOneByOne(totals_, domain, batch);
   } else {
-    totals_.CountOffers(count);
     // The batch is kept as it is, less its excluded offers, unless most of its texts were
     // theirs: then the others are copied, so that excluded offers cost no memory to speak of.
     if (!s.exclusions.empty() && s.LeaveOutExcluded(totals_, batch) * 2 < batch.text_bytes) {
-      s.TakeOneByOne(totals_, domain, batch, true);
+      s.TakeOneByOne(totals_, domain, batch);
     } else if (!batch.records.empty()) {
       s.TakeBatch(domain, batch);
     }
@@ -294,7 +272,7 @@ std::size_t NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, NodeBatch
       totals.CountExclusion();
       continue;
     }
-    kept_bytes += batch.texts.get()[record.host_offset] + std::size_t{1};
+    kept_bytes += batch.texts.get()[record.host] + std::size_t{1};
     if (further_text != nullptr) {
       kept_bytes += further_text[0] + std::size_t{1};
       batch.further_hosts[kept_further++] = {kept, further_text};  // behind the one read
@@ -307,7 +285,7 @@ std::size_t NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, NodeBatch
 }
 
 void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain,
-                                         const NodeBatch& batch, bool counted) {
+                                         const NodeBatch& batch) {
   auto further = batch.further_hosts.begin();
   for (std::size_t i = 0; i < batch.records.size(); ++i) {
     const BatchRecord& record = batch.records[i];
@@ -315,16 +293,15 @@ void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain
     if (further != batch.further_hosts.end() && further->first == i) {
       further_text = OwnedText((further++)->second).View();
     }
-    if (!counted) totals.CountOffer();
     Take(totals, NodeAddress::FromKey(record.Key()), domain,
-         OwnedText(batch.texts.get() + record.host_offset).View(), further_text);
+         OwnedText(batch.texts.get() + record.host).View(), further_text);
   }
 }
 
 void NodeRegistry::Storage::TakeBatch(const Str255& domain, NodeBatch& batch) {
   in_order = false;
   for (const auto& [number, further] : batch.further_hosts)
-    further_hosts.emplace(batch.texts.get() + batch.records[number].host_offset, further);
+    further_hosts.emplace(batch.texts.get() + batch.records[number].host, further);
   taken += static_cast<std::int32_t>(batch.records.size());
   NodesOf(domain).AppendBatch(batch);
 }
@@ -378,7 +355,7 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
   if (domain == s.walk_order.begin()) return;
   unsigned char address[1 + kMaximumAddressLength];
   for (--domain; domain != s.walk_order.end() && static_cast<std::int64_t>(index) < end; ++domain) {
-    const RecordVector& records = domain->second->Records();
+    const std::span<const NodeRecord> records = domain->second->Records();
     for (std::size_t at = index - domain->first;
          at < records.size() && static_cast<std::int64_t>(index) < end; ++at, ++index) {
       const NodeRecord& record = records[at];
@@ -388,22 +365,6 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
                        s.FurtherHostsOf(record.host)});
     }
   }
-}
-
-std::size_t NodeRegistry::BytesReserved() const {
-  const Storage& s = *storage_;
-  std::size_t bytes = sizeof(*this) + sizeof(Storage) + s.texts.BytesReserved() +
-                      s.exclusions.capacity() * sizeof(ExclusionPattern) +
-                      s.domains.capacity() * sizeof(DomainNodes) +
-                      s.further_hosts.bucket_count() * sizeof(void*) +
-                      s.further_hosts.size() * (2 * sizeof(std::uint32_t) + 2 * sizeof(void*));
-  for (const DomainNodes& nodes : s.domains)
-    bytes += nodes.BytesReserved();
-  return bytes;
-}
-
-std::size_t NodeRegistry::TextBytes() const {
-  return storage_->texts.BytesUsed();
 }
 
 }  // namespace vantrope

@@ -83,11 +83,6 @@ class NodeRegistry {
   // Every offer made so far, and those refused by an exclusion.
   const RunTotals& Totals() const { return totals_; }
 
-  // For measurements: every byte the registry holds, and the part of it that is the
-  // entries' own texts (each length + 1 bytes).
-  std::size_t BytesReserved() const;
-  std::size_t TextBytes() const;
-
  private:
   class Storage;
 

@@ -240,12 +240,7 @@ class ParallelSort {
       all &= stretch_all;
       any |= stretch_any;
     }
-    if (all == any) {  // one key in all: in the order they come
-      std::size_t place = begin;
-      ForEach(begin, end, [&](const NodeRecord& record) { sorted_[place++] = record; });
-      return;
-    }
-    const KeyGroups groups(all ^ any);
+    const KeyGroups groups(all ^ any);  // one group for keys all the same
     const auto group_of = [&groups](const NodeRecord& record) { return groups.Of(record.Key()); };
 
     GroupCounts& mine = counts_[t];
@@ -299,29 +294,17 @@ void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads) {
   std::size_t count = 0;
   for (const RecordRun& run : runs)
     count += run.count;
+  if (count == 0) return;
   std::size_t useful = count / kRecordsPerThread;
   if (threads > 0 && useful > static_cast<std::size_t>(threads)) {
     useful = static_cast<std::size_t>(threads);
   }
-  // A long run is sorted in groups also on one thread: each group's passes stay within
-  // the caches, where passes over the whole run would wait for memory.
-  if (useful >= 1 && ParallelSort(runs, count, sorted, useful).Run()) return;
-  NodeRecord* place = sorted;
-  for (const RecordRun& run : runs) {
-    for (std::size_t i = 0; i < run.count; ++i)
-      *place++ = run.At(i);
+  // In groups also on one thread: each group's passes stay within the caches, where
+  // passes over the whole run would wait for memory. Where threads could not be started,
+  // on the calling thread alone.
+  if (useful <= 1 || !ParallelSort(runs, count, sorted, useful).Run()) {
+    ParallelSort(runs, count, sorted, 1).Run();
   }
-  if (count < 2) return;
-  const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
-  const NodeRecord* result = SortRun(sorted, scratch.get(), count);
-  if (result != sorted) std::copy(result, result + count, sorted);
-}
-
-void SortByKey(std::vector<NodeRecord>& records, int threads) {
-  if (records.size() < 2) return;
-  std::vector<NodeRecord> sorted(records.size());
-  SortByKey(RecordRuns{RecordRun{records.data(), records.size()}}, sorted.data(), threads);
-  records.swap(sorted);
 }
 
 }  // namespace vantrope

@@ -13,29 +13,18 @@
 
 namespace vantrope {
 
-// The key in two halves, so that the record needs no 8-byte alignment where a pointer is 4
-// bytes: 12 bytes there, 16 elsewhere.
-struct NodeRecord {
+// A record's key (NodeAddress::Key) in two halves, so that the record needs no 8-byte
+// alignment: a NodeRecord takes 12 bytes where a pointer takes 4 (16 elsewhere), a
+// BatchRecord 12.
+template <typename Host>
+struct KeyedRecord {
   std::uint32_t key_high;
   std::uint32_t key_low;
-  const unsigned char* host;  // the registry's host text (its length byte)
+  Host host;
 
-  static NodeRecord Make(std::uint64_t key, const unsigned char* host) {
-    return NodeRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), host};
-  }
-  std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
-};
-
-// A record as a list's parsing thread makes it, 12 bytes: its host text is found by its
-// offset in the batch's block of texts.
-struct BatchRecord {
-  std::uint32_t key_high;
-  std::uint32_t key_low;
-  std::uint32_t host_offset;
-
-  static BatchRecord Make(std::uint64_t key, std::uint32_t host_offset) {
-    return BatchRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key),
-                       host_offset};
+  static KeyedRecord Make(std::uint64_t key, Host host) {
+    return KeyedRecord{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key),
+                       host};
   }
   std::uint64_t Key() const { return std::uint64_t{key_high} << 32 | key_low; }
   // Sets the key's bits that are set in bits.
@@ -44,6 +33,11 @@ struct BatchRecord {
     key_low |= static_cast<std::uint32_t>(bits);
   }
 };
+// A held node: its host text is the registry's (the text's length byte).
+using NodeRecord = KeyedRecord<const unsigned char*>;
+// A record as a list's parsing thread makes it: its host text is found by its offset in
+// the batch's block of texts.
+using BatchRecord = KeyedRecord<std::uint32_t>;
 
 // Records one after another in memory: NodeRecords, or the BatchRecords of a batch whose
 // texts begin at texts.
@@ -56,19 +50,17 @@ struct RecordRun {
   NodeRecord At(std::size_t i) const {
     if (records != nullptr) return records[i];
     const BatchRecord& record = batch_records[i];
-    return NodeRecord{record.key_high, record.key_low, texts + record.host_offset};
+    return NodeRecord{record.key_high, record.key_low, texts + record.host};
   }
 };
 using RecordRuns = std::vector<RecordRun>;
 
 // Sorts the records of runs, taken one after another, by key into sorted, which has room
-// for all of them (and is none of the runs), each a NodeRecord there; in time linear in the count.
-// Stable: records with equal keys keep their order. Many records are dealt into groups that are
-// then sorted within the caches, on up to threads threads (one for every 65,536 records at most);
-// fewer need room for a copy of them while they are sorted.
+// for all of them (and is none of the runs), each a NodeRecord there; in time linear in
+// the count. Stable: records with equal keys keep their order. The records are dealt into
+// groups that are then sorted within the caches, on up to threads threads (one for every
+// 65,536 records at most).
 void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads = 1);
-// The same for records, sorted into a copy that takes their place.
-void SortByKey(std::vector<NodeRecord>& records, int threads = 1);
 
 }  // namespace vantrope
 

@@ -17,11 +17,17 @@ namespace {
 // among equal keys. The same records also come in pieces of every size, empty ones among
 // them, every other one a batch's as a list's parsing threads make them.
 TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
-  const std::uint64_t masks[] = {~std::uint64_t{0},      0x0000'FFFF'FFFF'0000u,
-                                 0x00FF'0000'0000'0000u, 0xFFFF'0000'0000'0000u,
-                                 0x0000'0000'0000'0001u, 0x5555'5555'5555'5555u,
-                                 0x8000'0000'0000'0001u, 0x000F'03FF'03FF'0000u,
-                                 0x0000'0000'0000'0FFFu, 0x0000'0007'0000'0000u};
+  const std::uint64_t masks[] = {~std::uint64_t{0},
+                                 0x0000'FFFF'FFFF'0000u,
+                                 0x00FF'0000'0000'0000u,
+                                 0xFFFF'0000'0000'0000u,
+                                 0x0000'0000'0000'0001u,
+                                 0x5555'5555'5555'5555u,
+                                 0x8000'0000'0000'0001u,
+                                 0x000F'03FF'03FF'0000u,
+                                 0x0000'0000'0000'0FFFu,
+                                 0x0000'0007'0000'0000u,
+                                 0};  // every key the same
   struct Run {
     std::size_t count;
     int threads;
@@ -61,7 +67,8 @@ TEST(NodeSortTest, SortsAsStableSortWithTheHostsAlongside) {
       }
       std::vector<NodeRecord> from_pieces(records.size());
       SortByKey(pieces, from_pieces.data(), threads);
-      SortByKey(records, threads);
+      const std::vector<NodeRecord> unsorted = records;
+      SortByKey(RecordRuns{RecordRun{unsorted.data(), unsorted.size()}}, records.data(), threads);
       ASSERT_EQ(records.size(), expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(records[i].Key(), expected[i].Key())

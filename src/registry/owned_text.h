@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/str255.h"
@@ -48,27 +49,17 @@ class TextArena {
   TextArena() = default;
   TextArena(const TextArena&) = delete;
   TextArena& operator=(const TextArena&) = delete;
-  // The arena moved from is left empty and usable.
-  TextArena(TextArena&& other) noexcept;
-  TextArena& operator=(TextArena&& other) noexcept;
 
-  // Room for count bytes that stay in place as long as the arena; ends the run with the
-  // out-of-memory report when no memory is left.
-  unsigned char* Allocate(std::size_t count);
-  // A copy of text (at most 255 bytes), as its length byte's address.
+  // A copy of text (at most 255 bytes), as its length byte's address; ends the run with
+  // the out-of-memory report when no memory is left.
   const unsigned char* AddText(std::string_view text);
-  // Keeps block, whose texts take its first size bytes, as long as the arena.
-  void Adopt(TextBlock block, std::size_t size);
-  // Bytes handed out and bytes reserved in blocks, for measurements.
-  std::size_t BytesUsed() const { return bytes_used_; }
-  std::size_t BytesReserved() const { return blocks_.size() * kBlockSize + adopted_bytes_; }
+  // Keeps block as long as the arena.
+  void Adopt(TextBlock block) { blocks_.push_back(std::move(block)); }
 
  private:
-  std::vector<TextBlock> blocks_;
-  std::vector<TextBlock> adopted_;
-  std::size_t adopted_bytes_ = 0;
+  std::vector<TextBlock> blocks_;  // its own, the last still filled, and adopted ones
+  unsigned char* last_ = nullptr;  // the block being filled
   std::size_t used_in_last_ = kBlockSize;
-  std::size_t bytes_used_ = 0;
 };
 
 // A new OwnedText with the bytes of text, held by arena.

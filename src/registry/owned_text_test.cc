@@ -20,14 +20,14 @@ TEST(OwnedTextTest, ACopyOfTheBytesAtItsOwnLength) {
   TextArena arena;
   const std::vector<std::string> texts = {"", "a", "2:250/100", "a\0b\xFF"s, Repeat('x', 255)};
   std::vector<OwnedText> owned;
-  std::size_t bytes = 0;
-  for (const std::string& text : texts) {
+  for (const std::string& text : texts)
     owned.push_back(MakeOwnedText(arena, Str255::FromView(text)));
-    bytes += text.size() + 1;  // a length byte and the bytes
-  }
-  EXPECT_EQ(arena.BytesUsed(), bytes);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(Printable(texts[i]));
+    // A length byte and the bytes, the next text right after them.
+    if (i + 1 < texts.size()) {
+      EXPECT_EQ(owned[i + 1].Block(), owned[i].Block() + texts[i].size() + 1);
+    }
     EXPECT_NE(owned[i].Block(), nullptr);  // an empty text is still a present text
     EXPECT_EQ(owned[i].Length(), static_cast<int>(texts[i].size()));
     EXPECT_EQ(owned[i].View(), texts[i]);
@@ -45,7 +45,6 @@ TEST(OwnedTextTest, TextsStayInPlaceWhileTheArenaGrows) {
   for (int i = 0; i < 20000; ++i) {
     owned.push_back(MakeOwnedText(arena, Str255::FromView(Repeat(char('a' + i % 26), i % 256))));
   }
-  EXPECT_GE(arena.BytesReserved(), 2 * TextArena::kBlockSize);
   for (int i = 0; i < 20000; ++i) {
     ASSERT_EQ(owned[i].View(), Repeat(char('a' + i % 26), i % 256)) << "text " << i;
   }
@@ -66,29 +65,20 @@ TEST(OwnedTextTest, TextsAddedAcrossBlocksAndAdoptedBlocksStayInPlace) {
   TextBlock block(new unsigned char[made.size()]);
   std::copy(made.begin(), made.end(), block.get());
   const unsigned char* adopted = block.get();
-  const std::size_t used = arena.BytesUsed();
-  arena.Adopt(std::move(block), made.size());
-  EXPECT_EQ(arena.BytesUsed(), used + made.size());
+  arena.Adopt(std::move(block));
+  added.push_back(arena.AddText("after"));  // in the arena's own block, as before
   for (int i = 0; i < 10000; ++i) {
     const std::string_view text = OwnedText(added[static_cast<std::size_t>(i)]).View();
     ASSERT_EQ(text.size(), 255u) << i;
     ASSERT_EQ(text.substr(0, std::to_string(i).size()), std::to_string(i)) << i;
     ASSERT_EQ(text.back(), 'a' + i % 26) << i;
   }
-  EXPECT_EQ(OwnedText(added.back()).View(), "");
+  EXPECT_EQ(OwnedText(added[10000]).View(), "");
+  EXPECT_EQ(OwnedText(added[10001]).View(), "after");
+  EXPECT_EQ(added[10001], added[10000] + 1);
   EXPECT_EQ(OwnedText(adopted).View(), "one");
   EXPECT_EQ(OwnedText(adopted + 4).View(), "");
   EXPECT_EQ(OwnedText(adopted + 5).View(), "three");
-}
-
-TEST(OwnedTextTest, AnArenaMovedFromCanBeUsedAgain) {
-  TextArena first;
-  const OwnedText text = MakeOwnedText(first, "moved");
-  TextArena second = std::move(first);
-  EXPECT_EQ(text.View(), "moved");                           // the block moved with the arena
-  EXPECT_EQ(MakeOwnedText(first, "fresh").View(), "fresh");  // NOLINT(bugprone-use-after-move)
-  EXPECT_EQ(MakeOwnedText(second, "more").View(), "more");
-  EXPECT_EQ(text.View(), "moved");
 }
 
 }  // namespace
