@@ -299,10 +299,21 @@ void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads) {
   if (threads > 0 && useful > static_cast<std::size_t>(threads)) {
     useful = static_cast<std::size_t>(threads);
   }
-  // In groups also on one thread: each group's passes stay within the caches, where
-  // passes over the whole run would wait for memory. Where threads could not be started,
-  // on the calling thread alone.
-  if (useful <= 1 || !ParallelSort(runs, count, sorted, useful).Run()) {
+  if (useful == 0) {  // a short run, sorted whole within the caches
+    NodeRecord* place = sorted;
+    for (const RecordRun& run : runs) {
+      for (std::size_t i = 0; i < run.count; ++i)
+        *place++ = run.At(i);
+    }
+    const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
+    const NodeRecord* const result = SortRun(sorted, scratch.get(), count);
+    if (result != sorted) std::copy(result, result + count, sorted);
+    return;
+  }
+  // A long run in groups also on one thread: each group's passes stay within the caches,
+  // where passes over the whole run would wait for memory. Where threads could not be
+  // started, on the calling thread alone.
+  if (useful == 1 || !ParallelSort(runs, count, sorted, useful).Run()) {
     ParallelSort(runs, count, sorted, 1).Run();
   }
 }
