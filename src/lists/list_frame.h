@@ -84,6 +84,19 @@ struct PreparedOffers {
   NodeBatch batch;                   // their keys hold 0 in the parts that come from above
   std::size_t offers_while[3] = {};  // their counts by ChunkContext::Set
   ChunkContext end;                  // what the chunk's lines have set when it ends
+
+  // For ApplyPrepared: the offers from to to - 1 take above (the key bits of the parts in
+  // force above the chunk) where the address in force is valid; where not, they are no
+  // offers, and *first (the first offer made) moves past them.
+  void Complete(std::size_t from, std::size_t to, bool valid, std::uint64_t above,
+                std::size_t* first) {
+    if (!valid) {
+      *first = to;
+      return;
+    }
+    for (std::size_t i = from; i < to; ++i)
+      batch.records[i].AddKeyBits(above);
+  }
 };
 
 // A reader's handling of its lines, in two steps. Parse looks at one line alone and may

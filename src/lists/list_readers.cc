@@ -139,7 +139,6 @@ class NodelistLines : public LineHandler {
   }
 
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
-    std::vector<BatchRecord>& offers = prepared.batch.records;
     const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
     const std::size_t with_net = with_nothing + prepared.offers_while[ChunkContext::kAllButZone];
     // The offers made before the chunk set a zone or net are made where the zone and net
@@ -147,18 +146,8 @@ class NodelistLines : public LineHandler {
     std::size_t first = 0;
     const std::uint64_t zone = std::uint64_t{address_.zone} << 48;
     const std::uint64_t net = std::uint64_t{address_.net} << 32;
-    if (zone_is_number_ && net_is_number_) {
-      for (std::size_t i = 0; i < with_nothing; ++i)
-        offers[i].AddKeyBits(zone | net);
-    } else {
-      first = with_nothing;
-    }
-    if (zone_is_number_) {
-      for (std::size_t i = with_nothing; i < with_net; ++i)
-        offers[i].AddKeyBits(zone);
-    } else {
-      first = with_net;
-    }
+    prepared.Complete(0, with_nothing, zone_is_number_ && net_is_number_, zone | net, &first);
+    prepared.Complete(with_nothing, with_net, zone_is_number_, zone, &first);
     const ChunkContext& end = prepared.end;
     if (end.set == ChunkContext::kAll) {
       zone_is_number_ = end.zone_valid;
@@ -236,17 +225,11 @@ class PointlistLines : public LineHandler {
   }
 
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
-    std::vector<BatchRecord>& offers = prepared.batch.records;
     const std::size_t with_nothing = prepared.offers_while[ChunkContext::kNothing];
     // The points before the chunk's first Boss line are the boss's above it, if any.
     std::size_t first = 0;
-    if (boss_is_address_) {
-      const std::uint64_t boss = address_.Key() & ~std::uint64_t{0xFFFF};
-      for (std::size_t i = 0; i < with_nothing; ++i)
-        offers[i].AddKeyBits(boss);
-    } else {
-      first = with_nothing;
-    }
+    prepared.Complete(0, with_nothing, boss_is_address_, address_.Key() & ~std::uint64_t{0xFFFF},
+                      &first);
     const ChunkContext& end = prepared.end;
     if (end.set == ChunkContext::kAll) {
       boss_is_address_ = end.net_valid;
