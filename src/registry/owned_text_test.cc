@@ -20,6 +20,7 @@ TEST(OwnedTextTest, ACopyOfTheBytesAtItsOwnLength) {
   TextArena arena;
   const std::vector<std::string> texts = {"", "a", "2:250/100", "a\0b\xFF"s, Repeat('x', 255)};
   std::vector<OwnedText> owned;
+  owned.reserve(texts.size());
   for (const std::string& text : texts)
     owned.push_back(MakeOwnedText(arena, Str255::FromView(text)));
   for (std::size_t i = 0; i < texts.size(); ++i) {
