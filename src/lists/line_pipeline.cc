@@ -22,27 +22,22 @@ struct Chunk {
   // For a handler that prepares its offers, what it made of the lines; else, each line
   // as Parse made it, for Apply.
   PreparedOffers prepared;
-  // The texts of prepared's offers while they are made, found by their offsets, which
-  // stay the same in the block they are then moved to.
+  // Texts one after another, each a length byte and then the bytes: the hosts of
+  // prepared's offers while they are made (found by their offsets, which stay the same in
+  // the block they are then moved to), or, for Apply, the first and further hosts of each
+  // parsed line that has a host.
   std::vector<unsigned char> text_scratch;
   std::vector<std::size_t> further_offsets;  // one for each of prepared's further hosts
   std::vector<ParsedLine> parsed;
-  // The hosts of the lines that have one, one after another: first host, further hosts.
-  std::vector<char> host_bytes;
-  std::vector<std::uint8_t> host_lengths;  // two for each line with a host
-  bool is_parsed = false;                  // guarded by the pipeline's mutex
+  bool is_parsed = false;  // guarded by the pipeline's mutex
 
-  void Keep(const Str255& text) {
-    host_bytes.insert(host_bytes.end(), text.Bytes(), text.Bytes() + text.Length());
-    host_lengths.push_back(static_cast<std::uint8_t>(text.Length()));
-  }
   void ParseLine(const LineHandler& handler, std::string_view line, bool cut) {
     LineHosts hosts;
     ParsedLine& parsed_line = parsed.emplace_back();
     handler.Parse(line, cut, &parsed_line, &hosts);
     if (parsed_line.has_host) {
-      Keep(hosts.host);
-      Keep(hosts.further);
+      KeepText(hosts.host);
+      KeepText(hosts.further);
     }
   }
   std::uint32_t KeepText(const Str255& text) {
@@ -97,8 +92,7 @@ struct Chunk {
       return;
     }
     parsed.clear();
-    host_bytes.clear();
-    host_lengths.clear();
+    text_scratch.clear();
     if (lines.is_long_line) {
       ParseLine(handler, lines.long_line.View(), lines.long_line_cut);
       return;
@@ -111,13 +105,12 @@ struct Chunk {
     if (handler.PreparesOffers()) return handler.ApplyPrepared(prepared);
     std::int32_t count = 0;
     std::size_t at = 0;
-    std::size_t length_number = 0;
     const auto take = [&](Str255* text) {
-      const std::size_t length = host_lengths[length_number++];
+      const std::size_t length = text_scratch[at];
       // Filled in place: a whole Str255 copied from a fresh one would wait for its bytes.
       text->Clear();
-      text->AppendBytes(host_bytes.data() + at, length);
-      at += length;
+      text->AppendBytes(text_scratch.data() + at + 1, length);
+      at += length + 1;
     };
     LineHosts hosts;
     for (const ParsedLine& line : parsed) {
