@@ -155,12 +155,12 @@ class RegistryRun {
       places.push_back(bytes.size());
       bytes.push_back(static_cast<unsigned char>(offer.host.Length()));
       bytes.insert(bytes.end(), offer.host.Bytes(), offer.host.Bytes() + offer.host.Length());
+      bytes.push_back(0);  // no further hosts
     }
     if (offers.empty()) return;
     vantrope::NodeBatch batch;
     batch.texts.reset(new unsigned char[bytes.size() + 1]);
     std::copy(bytes.begin(), bytes.end(), batch.texts.get());
-    batch.text_bytes = bytes.size();
     for (std::size_t i = 0; i < offers.size(); ++i) {
       batch.records.push_back(
           vantrope::BatchRecord::Make(offers[i].node.Key(), static_cast<std::uint32_t>(places[i])));

@@ -22,12 +22,11 @@ struct Chunk {
   // For a handler that prepares its offers, what it made of the lines; else, each line
   // as Parse made it, for Apply.
   PreparedOffers prepared;
-  // Texts one after another, each a length byte and then the bytes: the hosts of
-  // prepared's offers while they are made (found by their offsets, which stay the same in
-  // the block they are then moved to), or, for Apply, the first and further hosts of each
-  // parsed line that has a host.
+  // Texts one after another, each a length byte and then the bytes: the first and further
+  // hosts of each parsed line that has a host, for Apply, or of each of prepared's offers
+  // while they are made (found by their offsets, which stay the same in the block they are
+  // then moved to).
   std::vector<unsigned char> text_scratch;
-  std::vector<std::size_t> further_offsets;  // one for each of prepared's further hosts
   std::vector<ParsedLine> parsed;
   bool is_parsed = false;  // guarded by the pipeline's mutex
 
@@ -53,29 +52,19 @@ struct Chunk {
     handler.Parse(line, cut, &parsed_line, &hosts);
     NodeAddress address;
     if (!handler.Prepare(parsed_line, context, &address)) return;
-    NodeBatch& batch = prepared.batch;
-    if (!hosts.further.Empty()) {
-      batch.further_hosts.emplace_back(batch.records.size(), nullptr);
-      further_offsets.push_back(KeepText(hosts.further));
-    }
-    batch.records.push_back(BatchRecord::Make(address.Key(), KeepText(hosts.host)));
+    prepared.batch.records.push_back(BatchRecord::Make(address.Key(), KeepText(hosts.host)));
+    KeepText(hosts.further);
     ++prepared.offers_while[context->set];
   }
   // The offers' texts moved to a block of their exact size, which the registry can keep.
   void FinishPrepared(const ChunkContext& context) {
     prepared.end = context;
-    NodeBatch& batch = prepared.batch;
-    batch.text_bytes = text_scratch.size();
-    batch.texts.reset(new unsigned char[text_scratch.size() + 1]);
-    unsigned char* texts = batch.texts.get();
-    std::copy(text_scratch.begin(), text_scratch.end(), texts);
-    for (std::size_t i = 0; i < further_offsets.size(); ++i)
-      batch.further_hosts[i].second = texts + further_offsets[i];
+    prepared.batch.texts.reset(new unsigned char[text_scratch.size() + 1]);
+    std::copy(text_scratch.begin(), text_scratch.end(), prepared.batch.texts.get());
   }
   void PrepareAll(const LineHandler& handler, bool take_crc) {
     prepared = PreparedOffers();
     text_scratch.clear();
-    further_offsets.clear();
     ChunkContext context;
     if (lines.is_long_line) {
       PrepareLine(handler, lines.long_line.View(), lines.long_line_cut, &context);

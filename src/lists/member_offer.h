@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
@@ -42,7 +43,8 @@ class MemberOffer {
   // For ApplyPrepared: offers the prepared offers from the first-th on, complete by now;
   // their number.
   std::int32_t OfferPrepared(PreparedOffers& prepared, std::size_t first) {
-    if (first > 0) prepared.batch.DropFirst(first);
+    std::vector<BatchRecord>& records = prepared.batch.records;
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first));
     const std::size_t count = prepared.batch.records.size();
     registry_.OfferNodes(domain_, prepared.batch);
     return static_cast<std::int32_t>(count);

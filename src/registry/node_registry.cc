@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <set>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,12 +38,12 @@ class DomainNodes {
   std::span<const NodeRecord> Records() const { return {sorted_.get(), sorted_count_}; }
 
   void Append(std::uint64_t key, const unsigned char* host) {
-    if (!last_part_grows_ || later_.back().records.size() == later_.back().records.capacity()) {
+    // A batch's part has no room for appended records either.
+    if (later_.empty() || later_.back().records.size() == later_.back().records.capacity()) {
       // Parts grow with the domain: a small one costs little, a large one few parts.
       constexpr std::size_t kFirstPart = 1024, kLargestPart = 65536;
       later_.emplace_back();
       later_.back().records.reserve(std::clamp(later_count_, kFirstPart, kLargestPart));
-      last_part_grows_ = true;
     }
     later_.back().records.push_back(NodeRecord::Make(key, host));
     ++later_count_;
@@ -53,15 +51,11 @@ class DomainNodes {
   void AppendBatch(NodeBatch& batch) {
     later_count_ += batch.records.size();
     later_.push_back(Part{{}, std::move(batch.records), std::move(batch.texts)});
-    last_part_grows_ = false;
   }
   // Only for a domain whose records hold no duplicate (see Compact): whether key is held,
   // and adding one that is not.
   bool Holds(std::uint64_t key) const {
-    const auto place = std::lower_bound(
-        sorted_.get(), sorted_.get() + sorted_count_, key,
-        [](const NodeRecord& record, std::uint64_t k) { return record.Key() < k; });
-    return (place != sorted_.get() + sorted_count_ && place->Key() == key) ||
+    return std::ranges::binary_search(Records(), key, {}, &NodeRecord::Key) ||
            later_keys_.count(key) != 0;
   }
   void AddNew(std::uint64_t key, const unsigned char* host) {
@@ -94,7 +88,6 @@ class DomainNodes {
     }
     later_.clear();
     later_count_ = 0;
-    last_part_grows_ = false;
     later_keys_.clear();
     return sorted_count_;
   }
@@ -112,7 +105,6 @@ class DomainNodes {
   std::size_t sorted_count_ = 0;
   std::vector<Part> later_;  // in the order offered
   std::size_t later_count_ = 0;
-  bool last_part_grows_ = false;        // later_.back() is appended records with room
   std::set<std::uint64_t> later_keys_;  // the later records, each a node not held before
 };
 
@@ -123,15 +115,11 @@ class NodeRegistry::Storage {
   TextArena texts;
   std::vector<DomainNodes> domains;  // in the order first offered
   std::vector<ExclusionPattern> exclusions;
-  std::size_t last_domain = 0;  // offers come list by list: nearly always the one asked for
   // Records taken, duplicates among them until every offer is checked; when they reach the
   // most entries, the duplicates go and from then on each offer is searched before it is
   // taken, so that the one that would make a node too many is known when it is made.
   std::int32_t taken = 0;
   bool every_offer_checked = false;
-  // The further hosts of the few offers that have any, by their host text: an entry with
-  // one host costs no more than it would without them.
-  std::unordered_map<const unsigned char*, const unsigned char*> further_hosts;
   // The domains in walking order, each after the number of its first entry; rebuilt by
   // PutInOrder when an offer was taken since.
   std::vector<std::pair<std::size_t, const DomainNodes*>> walk_order;
@@ -139,9 +127,6 @@ class NodeRegistry::Storage {
 
   bool IsExcluded(const NodeAddress& address) const;
   DomainNodes& NodesOf(const Str255& domain);
-  // The host text of an offer, with its further hosts when it has any.
-  const unsigned char* AddHosts(std::string_view host, std::string_view further);
-  OwnedText FurtherHostsOf(const unsigned char* host) const;
   std::int32_t Compact();
   // What OfferNode does once the offer is counted.
   void Take(RunTotals& totals, const NodeAddress& address, const Str255& domain,
@@ -150,9 +135,8 @@ class NodeRegistry::Storage {
   bool HasRoomFor(std::size_t count) const {
     return !every_offer_checked && count <= static_cast<std::size_t>(kMaximumEntries - taken);
   }
-  // Counts the excluded offers of batch and leaves them out; the bytes of the texts of
-  // those left.
-  std::size_t LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const;
+  // Counts the excluded offers of batch and leaves them out.
+  void LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const;
   // What OfferNode does for each offer of batch, once they are counted.
   void TakeOneByOne(RunTotals& totals, const Str255& domain, const NodeBatch& batch);
   // Keeps batch's records and texts as they are.
@@ -176,27 +160,11 @@ bool NodeRegistry::Storage::IsExcluded(const NodeAddress& address) const {
 }
 
 DomainNodes& NodeRegistry::Storage::NodesOf(const Str255& domain) {
-  if (last_domain < domains.size() && domains[last_domain].Domain().View() == domain.View()) {
-    return domains[last_domain];
-  }
-  for (last_domain = 0; last_domain < domains.size(); ++last_domain) {
-    if (domains[last_domain].Domain().View() == domain.View()) return domains[last_domain];
+  for (DomainNodes& nodes : domains) {
+    if (nodes.Domain().View() == domain.View()) return nodes;
   }
   domains.emplace_back(texts, domain);
   return domains.back();
-}
-
-const unsigned char* NodeRegistry::Storage::AddHosts(std::string_view host,
-                                                     std::string_view further) {
-  const unsigned char* const reference = texts.AddText(host);
-  if (!further.empty()) further_hosts.emplace(reference, texts.AddText(further));
-  return reference;
-}
-
-OwnedText NodeRegistry::Storage::FurtherHostsOf(const unsigned char* host) const {
-  if (further_hosts.empty()) return OwnedText();
-  const auto found = further_hosts.find(host);
-  return found == further_hosts.end() ? OwnedText() : OwnedText(found->second);
 }
 
 void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
@@ -211,7 +179,7 @@ void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
   in_order = false;
   if (!every_offer_checked && taken < kMaximumEntries) {
     // A duplicate goes when the records are put in order.
-    nodes.Append(key, AddHosts(host, further));
+    nodes.Append(key, texts.AddTextPair(host, further));
     ++taken;
     return;
   }
@@ -221,7 +189,7 @@ void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
   }
   if (nodes.Holds(key)) return;  // the first offer of a node wins
   if (taken >= kMaximumEntries) FailTooManyNodes();
-  nodes.AddNew(key, AddHosts(host, further));
+  nodes.AddNew(key, texts.AddTextPair(host, further));
   ++taken;
 }
 
@@ -241,78 +209,43 @@ void NodeRegistry::OfferNode(const NodeAddress& address, const Str255& domain, c
 
 void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
   Storage& s = *storage_;
-  const std::size_t count = batch.records.size();
-  totals_.CountOffers(count);
-  if (!s.HasRoomFor(count)) {
+  totals_.CountOffers(batch.records.size());
+  if (!s.HasRoomFor(batch.records.size())) {
     s.TakeOneByOne(totals_, domain, batch);
   } else {
-    // The batch is kept as it is, less its excluded offers, unless most of its texts were
-    // theirs: then the others are copied, so that excluded offers cost no memory to speak of.
-    if (!s.exclusions.empty() && s.LeaveOutExcluded(totals_, batch) * 2 < batch.text_bytes) {
-      s.TakeOneByOne(totals_, domain, batch);
-    } else if (!batch.records.empty()) {
-      s.TakeBatch(domain, batch);
-    }
+    // The texts of excluded offers stay with the batch's: no more than the list's own.
+    if (!s.exclusions.empty()) s.LeaveOutExcluded(totals_, batch);
+    if (!batch.records.empty()) s.TakeBatch(domain, batch);
   }
   batch = NodeBatch();
 }
 
-std::size_t NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const {
-  std::size_t kept = 0;
-  std::size_t kept_further = 0;
-  std::size_t kept_bytes = 0;
-  auto further = batch.further_hosts.begin();
-  for (std::size_t i = 0; i < batch.records.size(); ++i) {
-    const BatchRecord record = batch.records[i];
-    const unsigned char* further_text = nullptr;
-    if (further != batch.further_hosts.end() && further->first == i) {
-      further_text = (further++)->second;
-    }
-    if (IsExcluded(NodeAddress::FromKey(record.Key()))) {
-      totals.CountExclusion();
-      continue;
-    }
-    kept_bytes += batch.texts.get()[record.host] + std::size_t{1};
-    if (further_text != nullptr) {
-      kept_bytes += further_text[0] + std::size_t{1};
-      batch.further_hosts[kept_further++] = {kept, further_text};  // behind the one read
-    }
-    batch.records[kept++] = record;
-  }
-  batch.records.resize(kept);
-  batch.further_hosts.resize(kept_further);
-  return kept_bytes;
+void NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const {
+  // The test runs once for each record, in order.
+  batch.records.erase(std::remove_if(batch.records.begin(), batch.records.end(),
+                                     [&](const BatchRecord& record) {
+                                       if (!IsExcluded(NodeAddress::FromKey(record.Key()))) {
+                                         return false;
+                                       }
+                                       totals.CountExclusion();
+                                       return true;
+                                     }),
+                      batch.records.end());
 }
 
 void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain,
                                          const NodeBatch& batch) {
-  auto further = batch.further_hosts.begin();
-  for (std::size_t i = 0; i < batch.records.size(); ++i) {
-    const BatchRecord& record = batch.records[i];
-    std::string_view further_text;
-    if (further != batch.further_hosts.end() && further->first == i) {
-      further_text = OwnedText((further++)->second).View();
-    }
-    Take(totals, NodeAddress::FromKey(record.Key()), domain,
-         OwnedText(batch.texts.get() + record.host).View(), further_text);
+  for (const BatchRecord& record : batch.records) {
+    const OwnedText host(batch.texts.get() + record.host);
+    Take(totals, NodeAddress::FromKey(record.Key()), domain, host.View(),
+         OwnedText(host.Bytes() + host.Length()).View());
   }
 }
 
 void NodeRegistry::Storage::TakeBatch(const Str255& domain, NodeBatch& batch) {
   in_order = false;
-  for (const auto& [number, further] : batch.further_hosts)
-    further_hosts.emplace(batch.texts.get() + batch.records[number].host, further);
   taken += static_cast<std::int32_t>(batch.records.size());
   NodesOf(domain).AppendBatch(batch);
-}
-
-void NodeBatch::DropFirst(std::size_t count) {
-  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
-  std::vector<std::pair<std::size_t, const unsigned char*>> kept;
-  for (const auto& [number, further] : further_hosts) {
-    if (number >= count) kept.emplace_back(number - count, further);
-  }
-  further_hosts.swap(kept);
 }
 
 std::int32_t NodeRegistry::EntryCount() const {
@@ -320,7 +253,6 @@ std::int32_t NodeRegistry::EntryCount() const {
 }
 
 void NodeRegistry::Walk(const std::function<void(const NodeEntry&)>& action) const {
-  PutInOrder();
   WalkRange(0, EntryCount(), action);
 }
 
@@ -361,8 +293,9 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
       const NodeRecord& record = records[at];
       address[0] = static_cast<unsigned char>(
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
-      action(NodeEntry{OwnedText(address), domain->second->Domain(), OwnedText(record.host),
-                       s.FurtherHostsOf(record.host)});
+      const OwnedText host(record.host);
+      action(NodeEntry{OwnedText(address), domain->second->Domain(), host,
+                       OwnedText(host.Bytes() + host.Length())});
     }
   }
 }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "config/configuration.h"
@@ -36,17 +35,11 @@ struct NodeEntry {
 
 // Offers made ready away from the registry (on a list's parsing threads), in the order
 // they were made: each record's key (NodeAddress::Key) and host text, found by its offset
-// in texts.
+// in texts. Each host text is followed right away by the text of the node's further hosts
+// (after the first, joined by ";"), as everywhere in the registry: empty for most nodes.
 struct NodeBatch {
   std::vector<BatchRecord> records;
-  // The further hosts (after the first, joined by ";") of the records that have any, by
-  // record number, in ascending order; also in texts.
-  std::vector<std::pair<std::size_t, const unsigned char*>> further_hosts;
-  TextBlock texts;  // every text the batch points to, in its first text_bytes bytes
-  std::size_t text_bytes = 0;
-
-  // Leaves the first count records out.
-  void DropFirst(std::size_t count);
+  TextBlock texts;
 };
 
 class NodeRegistry {

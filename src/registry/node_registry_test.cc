@@ -409,26 +409,22 @@ TEST(NodeRegistryScaleTest, DuplicatesLeaveRoomBeyondTheMostEntries) {
 class OfferBatch {
  public:
   void Add(const NodeAddress& address, const std::string& host, const std::string& further = "") {
-    if (!further.empty()) further_places_.emplace_back(host_places_.size(), Keep(further));
     keys_.push_back(address.Key());
     host_places_.push_back(Keep(host));
+    Keep(further);
   }
   // Hands the batch to registry, whose texts then are the registry's.
   void OfferTo(NodeRegistry& registry, const Str255& domain) {
     NodeBatch batch;
     batch.texts.reset(new unsigned char[bytes_.size() + 1]);
     std::copy(bytes_.begin(), bytes_.end(), batch.texts.get());
-    batch.text_bytes = bytes_.size();
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       batch.records.push_back(
           BatchRecord::Make(keys_[i], static_cast<std::uint32_t>(host_places_[i])));
     }
-    for (const auto& [number, place] : further_places_)
-      batch.further_hosts.emplace_back(number, batch.texts.get() + place);
     registry.OfferNodes(domain, batch);
     keys_.clear();
     host_places_.clear();
-    further_places_.clear();
     bytes_.clear();
   }
 
@@ -442,7 +438,6 @@ class OfferBatch {
 
   std::vector<std::uint64_t> keys_;
   std::vector<std::size_t> host_places_;
-  std::vector<std::pair<std::size_t, std::size_t>> further_places_;
   std::vector<unsigned char> bytes_;
 };
 
@@ -525,7 +520,7 @@ TEST(NodeRegistryScaleTest, ABatchAcrossTheMostEntriesKeepsTheFirstOffers) {
   batch.OfferTo(registry, "d");
   batch.Add(TestAddress("1:0/0"), "second");
   batch.Add(TestAddress("1:0/1"), "second");
-  batch.Add(TestAddress("2:1/1"), "new");
+  batch.Add(TestAddress("2:1/1"), "new", "further;hosts");
   batch.Add(TestAddress("2:1/1"), "again");
   batch.OfferTo(registry, "d");
   EXPECT_EQ(registry.EntryCount(), most);
@@ -534,10 +529,11 @@ TEST(NodeRegistryScaleTest, ABatchAcrossTheMostEntriesKeepsTheFirstOffers) {
   std::string last;
   registry.Walk([&](const NodeEntry& entry) {
     firsts += entry.Hostname.View() == "first";
-    last = std::string(entry.Address.View()) + "|" + std::string(entry.Hostname.View());
+    last = std::string(entry.Address.View()) + "|" + std::string(entry.Hostname.View()) + "|" +
+           std::string(entry.FurtherHosts.View());
   });
   EXPECT_EQ(firsts, most - 1);
-  EXPECT_EQ(last, "2:1/1|new");
+  EXPECT_EQ(last, "2:1/1|new|further;hosts");
 }
 
 TEST(NodeRegistryDeathTest, InsertionBeyondTheLastEntryIsAFatalError) {

@@ -7,8 +7,7 @@
 
 namespace vantrope {
 
-const unsigned char* TextArena::AddText(std::string_view text) {
-  const std::size_t count = text.size() + 1;
+unsigned char* TextArena::Room(std::size_t count) {
   if (used_in_last_ + count > kBlockSize) {
     unsigned char* const block = new (std::nothrow) unsigned char[kBlockSize];
     if (block == nullptr) FailOutOfMemory();
@@ -16,11 +15,27 @@ const unsigned char* TextArena::AddText(std::string_view text) {
     last_ = block;
     used_in_last_ = 0;
   }
-  unsigned char* const copy = last_ + used_in_last_;
+  unsigned char* const room = last_ + used_in_last_;
   used_in_last_ += count;
-  copy[0] = static_cast<unsigned char>(text.size());
-  CopyFewBytes(copy + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return room;
+}
+
+const unsigned char* TextArena::AddText(std::string_view text) {
+  unsigned char* const copy = Room(text.size() + 1);
+  PutText(copy, text);
   return copy;
+}
+
+const unsigned char* TextArena::AddTextPair(std::string_view first, std::string_view second) {
+  unsigned char* const copy = Room(first.size() + second.size() + 2);
+  PutText(PutText(copy, first), second);
+  return copy;
+}
+
+unsigned char* PutText(unsigned char* at, std::string_view text) {
+  at[0] = static_cast<unsigned char>(text.size());
+  CopyFewBytes(at + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return at + 1 + text.size();
 }
 
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {
