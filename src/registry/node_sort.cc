@@ -6,6 +6,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -17,7 +18,8 @@ namespace {
 constexpr int kDigitBits = 8;
 constexpr int kDigits = 64 / kDigitBits;
 constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
-// A thread for fewer records would cost more to start than it saves.
+// Fewer records are sorted on the calling thread: starting threads would cost more than
+// they save.
 constexpr std::size_t kRecordsPerThread = 65536;
 
 using Counts = std::array<std::size_t, kBuckets>;
@@ -162,7 +164,7 @@ class KeyGroups {
   int stretch_count_ = 0;
 };
 
-// The sort on one or several threads: the records are first dealt into 4,096 groups by the
+// A long run on several threads: the records are first dealt into 4,096 groups by the
 // key bits at the 12 highest places in which keys differ (each thread deals one stretch of
 // them, to places after those of the stretches before it, so equal keys keep their
 // order); then the groups, each small enough to be sorted within the caches, are taken by
@@ -293,13 +295,24 @@ void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads) {
   for (const RecordRun& run : runs)
     count += run.count;
   if (count == 0) return;
-  std::size_t useful = std::max<std::size_t>(count / kRecordsPerThread, 1);
+  std::size_t useful = count / kRecordsPerThread;
   if (threads > 0 && useful > static_cast<std::size_t>(threads)) {
     useful = static_cast<std::size_t>(threads);
   }
-  // In groups also on one thread: each group's passes stay within the caches, where passes
-  // over a long run would wait for memory. Where threads could not be started, on the
-  // calling thread alone.
+  if (useful == 0) {  // a short run, sorted whole within the caches
+    NodeRecord* place = sorted;
+    for (const RecordRun& run : runs) {
+      for (std::size_t i = 0; i < run.count; ++i)
+        *place++ = run.At(i);
+    }
+    const std::unique_ptr<NodeRecord[]> scratch(new NodeRecord[count]);
+    const NodeRecord* const result = SortRun(sorted, scratch.get(), count);
+    if (result != sorted) std::copy(result, result + count, sorted);
+    return;
+  }
+  // A long run in groups also on one thread: each group's passes stay within the caches,
+  // where passes over the whole run would wait for memory. Where threads could not be
+  // started, on the calling thread alone.
   if (useful == 1 || !ParallelSort(runs, count, sorted, useful).Run()) {
     ParallelSort(runs, count, sorted, 1).Run();
   }
