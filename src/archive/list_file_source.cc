@@ -20,9 +20,11 @@ namespace {
 // its result is no failure of the list.
 class ListTextSource final : public ByteSource {
  public:
+  // at_offsets: the file may be read at offsets too (a plain file opened by its name, read
+  // from its first byte).
   ListTextSource(platform::FileHandle handle, const unsigned char* start, long count,
-                 std::int64_t start_end)
-      : handle_(handle), count_(count), start_end_(start_end) {
+                 std::int64_t start_end, bool at_offsets)
+      : handle_(handle), count_(count), start_end_(start_end), at_offsets_(at_offsets) {
     std::memcpy(start_, start, static_cast<std::size_t>(count));
   }
   ~ListTextSource() override { Close(); }
@@ -37,7 +39,17 @@ class ListTextSource final : public ByteSource {
       return taken;
     }
     if (start_end_ <= 0) return start_end_;
-    return platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
+    const std::int64_t got = platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
+    if (got > 0) read_after_start_ += got;
+    return got;
+  }
+
+  std::int64_t Offset() const override {
+    return at_offsets_ && start_end_ > 0 ? given_ + read_after_start_ : -1;
+  }
+  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
+                      std::int64_t capacity) const override {
+    return platform::CurrentPlatform().ReadBytesAt(handle_, offset, buffer, capacity);
   }
 
   std::int64_t SizeHint() const override {
@@ -60,6 +72,8 @@ class ListTextSource final : public ByteSource {
   // What the reading of the first bytes ended with: 0 at the end of the input, -1 on a
   // failure, 1 when it ended with all the bytes it wanted and the file goes on.
   std::int64_t start_end_;
+  const bool at_offsets_;
+  std::int64_t read_after_start_ = 0;  // by ReadBytes, after the first bytes
 };
 
 // The list behind handle, by its first count bytes: a text (made by make_text), the list
@@ -121,10 +135,14 @@ ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* sourc
     if (got <= 0) break;
     count += static_cast<long>(got);
   }
-  // An archive needs random access, which standard input does not give.
+  // An archive needs random access, which standard input does not give; nor is a text read
+  // at offsets there, which begins where the caller left it.
+  std::uint64_t size = 0;
+  const bool at_offsets = !path.Empty() && platform.FileSize(handle, &size);
   return OpenByKind(
       handle, start, count, !path.Empty(),
-      [&] { return std::make_unique<ListTextSource>(handle, start, count, got); }, source);
+      [&] { return std::make_unique<ListTextSource>(handle, start, count, got, at_offsets); },
+      source);
 }
 
 }  // namespace vantrope

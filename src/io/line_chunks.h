@@ -1,10 +1,12 @@
 // Line chunks: the rest of a LineReader's input read as raw stretches of whole lines, so
 // that they may be split into lines and have their line CRC taken on other threads. The
-// reading side (ChunkCutter) only reads, stops at the SUB that ends the input and cuts each
-// chunk after its last line break; SplitChunk splits a chunk with LineReader's line rule
-// and gives the chunk's share of the line CRC, which LineReader::AppendLineCrc joins in
-// list order. A line that does not fit in a chunk is read by the cutter itself, its
-// first 255 bytes kept, so that memory stays bounded for any input.
+// reading side only reads and stops at the SUB that ends the input: ChunkCutter reads in
+// turn and cuts each chunk after its last line break; OffsetChunks reads chunk after
+// chunk of a plain file at their offsets, on several threads at once. SplitChunk splits a
+// chunk with LineReader's line rule and gives the chunk's share of the line CRC, which
+// LineReader::AppendLineCrc joins in list order. A line that does not fit in a chunk is
+// read by the reading side itself, its first 255 bytes kept, so that memory stays bounded
+// for any input.
 // Checked against LineReader for chunks of 1 byte up, at every kind of line, by
 // line_pipeline_test.cc and the list fuzz targets (fuzz/list_fuzz_run.cc).
 #ifndef VANTROPE_IO_LINE_CHUNKS_H_
@@ -23,16 +25,21 @@
 namespace vantrope {
 
 struct LineChunk {
-  std::vector<unsigned char> bytes;  // whole lines in the first size bytes
+  std::vector<unsigned char> bytes;  // whole lines from begin to size
+  std::size_t begin = 0;
   std::size_t size = 0;
   // The chunk ends the input: its last line may have no line break, and a CR at its end
   // ends a line by itself.
   bool ends_input = false;
-  // The chunk is one line that did not fit in a chunk: its first 255 bytes in long_line,
-  // its share of the line CRC in crc and crc_length, both taken by the cutter.
+  bool read_failed = false;  // it ends the input at a failed read (OffsetChunks)
+  // After the lines in bytes, one line that did not fit in a chunk: its first 255 bytes in
+  // long_line, its share of the line CRC in the long_line_crc fields, taken as it is read.
   bool is_long_line = false;
   bool long_line_cut = false;  // the line was longer than 255 bytes
   Str255 long_line;
+  std::uint16_t long_line_crc = 0;
+  std::uint64_t long_line_crc_length = 0;
+  // The chunk's share of the line CRC, all its lines', set by SplitChunk.
   std::uint16_t crc = 0;
   std::uint64_t crc_length = 0;
 };
@@ -62,14 +69,45 @@ class ChunkCutter {
   bool ended_ = false;
 };
 
-// Calls line(view, cut) for every line of a chunk that is not a long line, in order (view
-// into the chunk, its first 255 bytes; cut: it was longer), and sets the chunk's crc and
-// crc_length when take_crc. Defined here, so that it is inlined with the parsing.
+// A plain file's rest, from the offset where a LineReader handed it over
+// (LineReader::HandOverAtOffsets), as chunks read at their offsets, each on its own: chunk
+// n holds the lines that start in the n-th stretch of chunk_bytes bytes. Whether a place
+// starts a line shows in the byte before it and the byte itself (after an LF, or after a
+// CR that no LF follows), so each chunk finds its lines without the others. Read may run
+// on several threads at once.
+class OffsetChunks {
+ public:
+  OffsetChunks(const LineReader& list, std::uint64_t offset, std::size_t chunk_bytes);
+
+  // Chunk n into chunk. It ends the input when the input's end, a SUB or a failed read
+  // lies in it (or before it): those after it are past the end.
+  void Read(std::size_t n, LineChunk* chunk) const;
+
+ private:
+  // Reads bytes from offset into bytes after have until count are there, the input ends
+  // (*ended) or a read fails (*ended and *failed), leaving out a SUB and what follows it
+  // (*ended); the new have.
+  std::size_t Fill(std::vector<unsigned char>& bytes, std::size_t have, std::size_t count,
+                   std::uint64_t offset, bool* ended, bool* failed) const;
+  // The line from bytes[at] on lies beyond the chunk's stretch and does not end within the
+  // first bytes after it: it is read to its end from offset (the file's offset of
+  // bytes[have]) as chunk's long line.
+  void ReadLongLine(LineChunk* chunk, std::size_t at, std::size_t have, std::uint64_t offset,
+                    bool ended, bool failed) const;
+
+  const LineReader& list_;
+  const std::uint64_t offset_;
+  const std::size_t chunk_bytes_;
+};
+
+// Calls line(view, cut) for every line of a chunk, in order (view into the chunk, its first
+// 255 bytes; cut: it was longer), and sets the chunk's crc and crc_length when take_crc.
+// Defined here, so that it is inlined with the parsing.
 template <typename LineVisitor>
 void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
   static constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
-  const unsigned char* const bytes = chunk.bytes.data();
-  const std::size_t size = chunk.size;
+  const unsigned char* const bytes = chunk.bytes.data() + chunk.begin;
+  const std::size_t size = chunk.size - chunk.begin;
   std::uint16_t crc = 0;
   std::size_t crc_from = 0;  // the first byte not in crc yet
   std::uint64_t breaks_widened = 0;
@@ -103,6 +141,13 @@ void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
   if (take_crc) {
     chunk.crc = UpdateCrc16(crc, bytes + crc_from, size - crc_from);
     chunk.crc_length = size + breaks_widened;
+  }
+  if (chunk.is_long_line) {
+    line(chunk.long_line.View(), chunk.long_line_cut);
+    if (take_crc) {
+      chunk.crc = CombineCrc16(chunk.crc, chunk.long_line_crc, chunk.long_line_crc_length);
+      chunk.crc_length += chunk.long_line_crc_length;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -66,13 +67,8 @@ struct Chunk {
     prepared = PreparedOffers();
     text_scratch.clear();
     ChunkContext context;
-    if (lines.is_long_line) {
-      PrepareLine(handler, lines.long_line.View(), lines.long_line_cut, &context);
-    } else {
-      SplitChunk(lines, take_crc, [&](std::string_view line, bool cut) {
-        PrepareLine(handler, line, cut, &context);
-      });
-    }
+    SplitChunk(lines, take_crc,
+               [&](std::string_view line, bool cut) { PrepareLine(handler, line, cut, &context); });
     FinishPrepared(context);
   }
   void ParseAll(const LineHandler& handler, bool take_crc) {
@@ -82,10 +78,6 @@ struct Chunk {
     }
     parsed.clear();
     text_scratch.clear();
-    if (lines.is_long_line) {
-      ParseLine(handler, lines.long_line.View(), lines.long_line_cut);
-      return;
-    }
     SplitChunk(lines, take_crc,
                [&](std::string_view line, bool cut) { ParseLine(handler, line, cut); });
   }
@@ -116,18 +108,26 @@ struct Chunk {
 // Chunks go round a ring: a reading thread reads the one after the last read (only that
 // thread touches the list's input meanwhile), the parsing threads take them in turn, and
 // the calling thread applies the oldest once it is parsed, which frees its place. With
-// few parsing threads the calling thread also parses while it waits.
+// few parsing threads the calling thread also parses while it waits. A list that may be
+// read at offsets has no reading thread: each parsing thread reads the chunk it takes.
 class Pipeline {
  public:
-  Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t chunk_bytes)
+  // offset: where list was handed over to be read at offsets; -1 for a reading thread.
+  Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t chunk_bytes,
+           std::int64_t offset)
       : list_(list),
         handler_(handler),
-        cutter_(list, chunk_bytes),
+        at_offsets_(offset >= 0),
         take_crc_(list.TakingLineCrc()),
         // Room for a dozen chunks beyond those being parsed: with fewer, on two cores the
         // chunks parsed out of turn filled the ring while the oldest was still parsed, and
         // the reading stopped (a third slower there, measured; no change on 15 cores).
         ring_(static_cast<std::size_t>(parsers) + 12) {
+    if (at_offsets_) {
+      offset_chunks_.emplace(list, static_cast<std::uint64_t>(offset), chunk_bytes);
+    } else {
+      cutter_.emplace(list, chunk_bytes);
+    }
     parsers_.reserve(static_cast<std::size_t>(parsers));
     for (int i = 0; i < parsers; ++i) {
       try {
@@ -137,6 +137,7 @@ class Pipeline {
       }
     }
     helps_parsing_ = parsers_.size() < 2;
+    if (at_offsets_) return;
     try {
       reader_ = std::thread([this] { ReadChunks(); });
     } catch (const std::system_error&) {
@@ -144,7 +145,7 @@ class Pipeline {
     }
   }
 
-  bool IsReading() const { return reader_.joinable(); }
+  bool IsReading() const { return at_offsets_ || reader_.joinable(); }
 
   ~Pipeline() {
     {
@@ -165,34 +166,36 @@ class Pipeline {
     std::uint16_t crc = 0;
     std::uint64_t crc_length = 0;
     bool one_applied = false;  // counted in applied_ at the next look, under the same lock
+    bool read_failed = false;
     for (;;) {
       Chunk* chunk = nullptr;
-      bool wake_reader = false;
+      bool wake_fillers = false;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         if (one_applied) {
           ++applied_;
-          wake_reader = read_ - applied_ == RefillMark();
+          wake_fillers = Filled() - applied_ == RefillMark();
         }
         for (;;) {
-          if (applied_ < read_ && ring_[applied_ % ring_.size()].is_parsed) {
+          if (applied_ < Filled() && ring_[applied_ % ring_.size()].is_parsed) {
             chunk = &ring_[applied_ % ring_.size()];
             break;
           }
-          if (applied_ == read_ && read_all_) break;
-          if (helps_parsing_ && taken_ < read_) {
+          if (at_offsets_ ? applied_ > last_ : applied_ == read_ && read_all_) break;
+          if (helps_parsing_ && CanTake()) {
             ParseNext(lock);
           } else {
-            if (wake_reader) {
-              wake_reader = false;
-              to_read_.notify_one();
+            if (wake_fillers) {
+              wake_fillers = false;
+              WakeFillers();
             }
             to_apply_.wait(lock);
           }
         }
       }
-      if (wake_reader) to_read_.notify_one();
+      if (wake_fillers) WakeFillers();
       if (chunk == nullptr) break;
+      read_failed = read_failed || chunk->lines.read_failed;
       count += chunk->ApplyAll(handler_);
       if (take_crc_) {
         crc = CombineCrc16(crc, chunk->lines.crc, chunk->lines.crc_length);
@@ -201,14 +204,28 @@ class Pipeline {
       one_applied = true;
     }
     if (reader_.joinable()) reader_.join();  // it has read the end: the list is its own again
+    if (read_failed) list_.NoteReadFailure();
     list_.AppendLineCrc(crc, crc_length);
     return count;
   }
 
  private:
-  // A full ring is read on once it is down to half its chunks: the reading thread is woken
-  // once for several chunks rather than for each.
+  // A full ring is read on once it is down to half its chunks: the reading thread (or the
+  // parsing ones, reading at offsets) is woken once for several chunks rather than for each.
   std::size_t RefillMark() const { return ring_.size() / 2; }
+  // Under the lock: the chunks in the ring so far, read or taken to be read at offsets.
+  std::size_t Filled() const { return at_offsets_ ? taken_ : read_; }
+  // Under the lock: whether a parsing thread may take a chunk now.
+  bool CanTake() const {
+    return at_offsets_ ? taken_ <= last_ && taken_ - applied_ < ring_.size() : taken_ < read_;
+  }
+  void WakeFillers() {
+    if (at_offsets_) {
+      to_parse_.notify_all();
+    } else {
+      to_read_.notify_one();
+    }
+  }
 
   void ReadChunks() {
     for (;;) {
@@ -221,7 +238,7 @@ class Pipeline {
       }
       // Only this thread changes read_, and no other looks at a chunk beyond it.
       Chunk& chunk = ring_[read_ % ring_.size()];
-      const bool more = cutter_.Next(&chunk.lines);
+      const bool more = cutter_->Next(&chunk.lines);
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (more) {
@@ -240,20 +257,27 @@ class Pipeline {
     }
   }
 
-  // Parses the next chunk not taken yet; called and left with lock held.
+  // Parses the next chunk not taken yet (reading it first, at offsets); called and left
+  // with lock held.
   void ParseNext(std::unique_lock<std::mutex>& lock) {
-    Chunk& chunk = ring_[taken_++ % ring_.size()];
+    const std::size_t number = taken_++;
+    Chunk& chunk = ring_[number % ring_.size()];
+    chunk.is_parsed = false;
     lock.unlock();
+    if (at_offsets_) offset_chunks_->Read(number, &chunk.lines);
     chunk.ParseAll(handler_, take_crc_);
     lock.lock();
     chunk.is_parsed = true;
+    // The chunks after the first that ends the input are taken in vain, and not applied.
+    if (at_offsets_ && chunk.lines.ends_input && number < last_) last_ = number;
   }
 
   void ParseChunks() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      to_parse_.wait(lock, [&] { return stopping_ || taken_ < read_; });
-      if (taken_ == read_) return;  // stopping, and nothing is left
+      to_parse_.wait(lock,
+                     [&] { return stopping_ || CanTake() || (at_offsets_ && taken_ > last_); });
+      if (!CanTake()) return;  // stopping, or every chunk is taken
       const std::size_t number = taken_;
       ParseNext(lock);
       if (number == applied_) to_apply_.notify_one();  // the one the calling thread waits for
@@ -262,7 +286,9 @@ class Pipeline {
 
   LineReader& list_;
   LineHandler& handler_;
-  ChunkCutter cutter_;
+  const bool at_offsets_;
+  std::optional<ChunkCutter> cutter_;          // with a reading thread
+  std::optional<OffsetChunks> offset_chunks_;  // read at offsets
   const bool take_crc_;
   std::vector<Chunk> ring_;
   std::vector<std::thread> parsers_;
@@ -277,6 +303,8 @@ class Pipeline {
   std::size_t read_ = 0;
   std::size_t taken_ = 0;
   std::size_t applied_ = 0;
+  // Read at offsets: the number of the first chunk known to end the input.
+  std::size_t last_ = static_cast<std::size_t>(-1);
   bool read_all_ = false;
   bool stopping_ = false;
 };
@@ -309,8 +337,12 @@ std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPl
   std::int32_t count = HandleOnThisThread(list, handler, lines_before_threads);
   if (list.EndOfInput()) return count;
   {
-    // Besides the calling thread, which applies, a reading thread and parsing ones.
-    Pipeline pipeline(list, handler, plan.threads - 1, plan.chunk_bytes);
+    // Besides the calling thread, which applies, a reading thread and parsing ones. A list
+    // read at offsets has no reading thread, and two parsing threads at least: on two cores
+    // they were measured 8% faster than one with the calling thread parsing too.
+    const std::int64_t offset = list.HandOverAtOffsets();
+    const int parsers = offset >= 0 ? std::max(2, plan.threads - 1) : plan.threads - 1;
+    Pipeline pipeline(list, handler, parsers, plan.chunk_bytes, offset);
     if (pipeline.IsReading()) return count + pipeline.Run();
   }
   return count + HandleOnThisThread(list, handler, kEveryLine);

@@ -11,16 +11,18 @@
 #include <vector>
 
 #include "io/byte_source.h"
+#include "io/line_chunks.h"
+#include "io/line_reader.h"
 
 namespace vantrope {
 namespace {
 
 // Gives the text in reads of at most piece bytes; with fail_at, the first fail_at bytes
-// and then a failure.
+// and then a failure. With at_offsets, also read at offsets, as a plain file is.
 class TextSource : public ByteSource {
  public:
-  TextSource(std::string text, std::size_t piece, std::size_t fail_at)
-      : text_(std::move(text)), piece_(piece), fail_at_(fail_at) {}
+  TextSource(std::string text, std::size_t piece, std::size_t fail_at, bool at_offsets)
+      : text_(std::move(text)), piece_(piece), fail_at_(fail_at), at_offsets_(at_offsets) {}
   std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
     if (at_ == fail_at_) return -1;
     const std::size_t count =
@@ -30,12 +32,24 @@ class TextSource : public ByteSource {
     return static_cast<std::int64_t>(count);
   }
   bool Close() override { return true; }
+  std::int64_t Offset() const override { return at_offsets_ ? static_cast<std::int64_t>(at_) : -1; }
+  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
+                      std::int64_t capacity) const override {
+    if (offset >= fail_at_) return -1;
+    if (offset >= text_.size()) return 0;
+    const std::size_t at = static_cast<std::size_t>(offset);
+    const std::size_t count =
+        std::min({text_.size() - at, static_cast<std::size_t>(capacity), piece_, fail_at_ - at});
+    std::memcpy(buffer, text_.data() + at, count);
+    return static_cast<std::int64_t>(count);
+  }
 
  private:
   std::string text_;
   std::size_t at_ = 0;
   std::size_t piece_;
   std::size_t fail_at_;
+  bool at_offsets_;
 };
 
 // Parse keeps the line and counts in a way that differs from line to line; Apply checks
@@ -70,10 +84,11 @@ constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 
 // The lines after the first (which is read as a list's first line is, the line CRC taken
 // from there on).
+// With at_offsets, the threads read the list at offsets, as a plain file; else in turn.
 Outcome Handle(const std::string& text, const ParsingPlan& plan, std::size_t piece = 1 << 20,
-               std::size_t fail_at = kNoFailure) {
+               std::size_t fail_at = kNoFailure, bool at_offsets = false) {
   LineReader list;
-  list.OpenSource(std::make_unique<TextSource>(text, piece, fail_at));
+  list.OpenSource(std::make_unique<TextSource>(text, piece, fail_at, at_offsets));
   Outcome outcome;
   if (!list.EndOfInput()) {
     outcome.applied.emplace_back(list.ReadLineView());
@@ -129,14 +144,19 @@ TEST(LinePipelineTest, EveryPlanAppliesTheLinesOfOneThreadInTheirOrder) {
       {2, 0, 1},   {3, 1, 2},   {4, 5, 7},   {8, 16384, 2048}, {16, 0, 4096},   {2, 40000, 10},
       {2, 0, 255}, {3, 0, 256}, {4, 3, 300}, {15, 100, 65536}, {2, 0, 1 << 20},
   };
-  for (const ParsingPlan& plan : plans) {
-    SCOPED_TRACE(std::to_string(plan.threads) + " threads, " +
-                 std::to_string(plan.lines_before_threads) + " lines before, chunks of " +
-                 std::to_string(plan.chunk_bytes));
-    const Outcome threaded = Handle(text, plan);
-    EXPECT_EQ(threaded.count, serial.count);
-    EXPECT_EQ(threaded.crc, serial.crc) << "the CRC still counts every line";
-    ASSERT_EQ(threaded.applied, serial.applied);
+  for (const bool at_offsets : {false, true}) {
+    for (const ParsingPlan& plan : plans) {
+      // Read at offsets, a chunk of a few bytes is most often empty, and costs its thread
+      // hand-overs all the same: tiny chunks are left to the test below.
+      if (at_offsets && plan.chunk_bytes < 10) continue;
+      SCOPED_TRACE(std::to_string(plan.threads) + " threads, " +
+                   std::to_string(plan.lines_before_threads) + " lines before, chunks of " +
+                   std::to_string(plan.chunk_bytes) + (at_offsets ? ", at offsets" : ""));
+      const Outcome threaded = Handle(text, plan, 1 << 20, kNoFailure, at_offsets);
+      EXPECT_EQ(threaded.count, serial.count);
+      EXPECT_EQ(threaded.crc, serial.crc) << "the CRC still counts every line";
+      ASSERT_EQ(threaded.applied, serial.applied);
+    }
   }
 }
 
@@ -152,7 +172,8 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 // Lists whose chunks are cut at every kind of place: in a line, between CR and LF, at a
 // lone CR or LF, in a line longer than 255 bytes or than a chunk, in front of a SUB and
 // after one. Each read with chunks of 1 byte up, also from a source that gives a few bytes
-// at a time, and compared with a reading on one thread, lines, cut flags, count and CRC.
+// at a time, in turn and at offsets, and compared with a reading on one thread, lines, cut
+// flags, count and CRC.
 TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
   const std::string long_line(300, 'L');
   const std::string longer_line(5000, 'M');
@@ -171,6 +192,7 @@ TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
       Join({"f\r\n", long_line, "\rafter\n", long_line}),
       Join({"f\n", std::string(255, 'e'), "\n", std::string(256, 'g'), "\r\n7"}),
       Join({"f\r\n", longer_line, "\r\n", longer_line, "\r", longer_line}),
+      Join({"f\r\n", longer_line, "\r\nlast 7"}),
       Join({"f\r\n", longer_line, "\x1A", "after the end\r\n"}),
       Join({"f\r\nbefore\r\n\x1A", "never read\r\n"}),
       "f\r\nbefore\r\x1A\n",
@@ -183,15 +205,25 @@ TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(Printable(text));
     const Outcome serial = Handle(text, ParsingPlan{});
-    for (std::size_t chunk_bytes = 1; chunk_bytes <= 70; ++chunk_bytes) {
-      for (const std::size_t piece : {std::size_t{3}, std::size_t{1} << 20}) {
-        SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + ", reads of " +
-                     std::to_string(piece));
-        ASSERT_EQ(Handle(text, ParsingPlan{3, 0, chunk_bytes}, piece), serial);
+    for (const bool at_offsets : {false, true}) {
+      SCOPED_TRACE(at_offsets ? "at offsets" : "in turn");
+      for (std::size_t chunk_bytes = 1; chunk_bytes <= 70; ++chunk_bytes) {
+        // At offsets, where most tiny chunks are empty: the first dozen sizes, and those
+        // next to 32 and 64.
+        if (at_offsets && chunk_bytes > 12 && chunk_bytes % 32 > 1 && chunk_bytes % 32 != 31) {
+          continue;
+        }
+        for (const std::size_t piece : {std::size_t{3}, std::size_t{1} << 20}) {
+          SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + ", reads of " +
+                       std::to_string(piece));
+          ASSERT_EQ(Handle(text, ParsingPlan{3, 0, chunk_bytes}, piece, kNoFailure, at_offsets),
+                    serial);
+        }
       }
-    }
-    for (const std::size_t chunk_bytes : {255u, 256u, 257u, 4096u, 262144u}) {
-      ASSERT_EQ(Handle(text, ParsingPlan{2, 1, chunk_bytes}, 5), serial) << chunk_bytes;
+      for (const std::size_t chunk_bytes : {255u, 256u, 257u, 4096u, 262144u}) {
+        ASSERT_EQ(Handle(text, ParsingPlan{2, 1, chunk_bytes}, 5, kNoFailure, at_offsets), serial)
+            << chunk_bytes;
+      }
     }
   }
 }
@@ -204,11 +236,36 @@ TEST(LinePipelineTest, AReadFailureEndsTheListAsOnOneThread) {
     const Outcome serial = Handle(text, ParsingPlan{}, 1000, fail_at);
     ASSERT_TRUE(serial.read_failed);
     for (const std::size_t chunk_bytes : {std::size_t{7}, std::size_t{300}, std::size_t{65536}}) {
-      SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
-                   std::to_string(chunk_bytes));
-      ASSERT_EQ(Handle(text, ParsingPlan{4, 0, chunk_bytes}, 1000, fail_at), serial);
+      for (const bool at_offsets : {false, true}) {
+        SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
+                     std::to_string(chunk_bytes) + (at_offsets ? ", at offsets" : ""));
+        ASSERT_EQ(Handle(text, ParsingPlan{4, 0, chunk_bytes}, 1000, fail_at, at_offsets), serial);
+      }
     }
   }
+}
+
+// A line far longer than a chunk, read at offsets, costs the chunk no more than a few
+// chunks' room: its first 255 bytes and its share of the CRC are kept as it is read.
+TEST(LinePipelineTest, ALongLineReadAtOffsetsKeepsItsMemoryBounded) {
+  const std::string text = Join({"f\r\n", std::string(1 << 20, 'x'), "\r\nlast"});
+  LineReader list;
+  list.OpenSource(std::make_unique<TextSource>(text, 1 << 20, kNoFailure, true));
+  ASSERT_FALSE(list.EndOfInput());
+  list.ReadLineView();
+  const std::int64_t offset = list.HandOverAtOffsets();
+  ASSERT_EQ(offset, 3);
+  constexpr std::size_t kChunkBytes = 4096;
+  const OffsetChunks chunks(list, static_cast<std::uint64_t>(offset), kChunkBytes);
+  LineChunk chunk;
+  chunks.Read(0, &chunk);
+  EXPECT_TRUE(chunk.is_long_line);
+  EXPECT_TRUE(chunk.long_line_cut);
+  EXPECT_EQ(chunk.long_line.View(), std::string(255, 'x'));
+  EXPECT_EQ(chunk.size, chunk.begin) << "no line before the long one";
+  EXPECT_FALSE(chunk.ends_input);
+  EXPECT_LE(chunk.bytes.size(), 4 * kChunkBytes);
+  EXPECT_EQ(chunk.long_line_crc_length, (std::size_t{1} << 20) + 2);
 }
 
 }  // namespace
