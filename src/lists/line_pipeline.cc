@@ -177,11 +177,12 @@ class Pipeline {
           wake_fillers = Filled() - applied_ == RefillMark();
         }
         for (;;) {
+          // Read at offsets, the chunks after the last may be parsed already.
+          if (at_offsets_ ? applied_ > last_ : applied_ == read_ && read_all_) break;
           if (applied_ < Filled() && ring_[applied_ % ring_.size()].is_parsed) {
             chunk = &ring_[applied_ % ring_.size()];
             break;
           }
-          if (at_offsets_ ? applied_ > last_ : applied_ == read_ && read_all_) break;
           if (helps_parsing_ && CanTake()) {
             ParseNext(lock);
           } else {

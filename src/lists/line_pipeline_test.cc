@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "io/byte_source.h"
@@ -53,12 +55,16 @@ class TextSource : public ByteSource {
 };
 
 // Parse keeps the line and counts in a way that differs from line to line; Apply checks
-// nothing and keeps the order it is called in.
+// nothing and keeps the order it is called in. A line that holds "slow" takes Parse 20 ms,
+// while the other parsing threads go on.
 class RecordingLines : public LineHandler {
  public:
   void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
              LineHosts* hosts) const override {
     hosts->host = Str255::FromView(line);
+    if (line.find("slow") != std::string_view::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     hosts->further = Str255(line_cut ? "cut" : "");
     parsed->has_host = true;
     parsed->kind = line.find('7') != std::string_view::npos ? ParsedLine::Kind::kMember
@@ -132,7 +138,7 @@ std::string MixedList(int lines) {
     }
     text += breaks[i % 3];
   }
-  return text + "after the end\x1A" + "never read\r\n";
+  return text + "after the end\x1A" + "never read\r\nnor this 7\r\n";
 }
 
 TEST(LinePipelineTest, EveryPlanAppliesTheLinesOfOneThreadInTheirOrder) {
@@ -197,6 +203,7 @@ TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
       Join({"f\r\nbefore\r\n\x1A", "never read\r\n"}),
       "f\r\nbefore\r\x1A\n",
       "f\r\nbefore\x1A",
+      Join({"f\r\nbefore\x1A", "\r\nnever 7\r\nnor this\r\n"}),
       Join({"\x1A", "never read"}),
       "f\x1A\r\nnever read",
       Join({"f\r\n", std::string(300, '\r'), "7"}),
@@ -225,6 +232,24 @@ TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
             << chunk_bytes;
       }
     }
+  }
+}
+
+// Read at offsets, the chunks after the SUB that ends a list are read and parsed too, at
+// the same time as those before it: none of their lines is applied or counted, even where
+// they are ready long before the last chunk is.
+TEST(LinePipelineTest, NoLineAfterTheEndIsApplied) {
+  std::string text = "f\r\n";
+  for (int i = 0; i < 200; ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  text += "slow\x1A\r\n";  // the SUB in the chunk of the line, the chunk taking long
+  for (int i = 0; i < 200; ++i)
+    text += "never read 7\r\n";
+  const Outcome serial = Handle(text, ParsingPlan{});
+  ASSERT_EQ(serial.applied.back(), "slow|");
+  for (const std::size_t chunk_bytes : {std::size_t{16}, std::size_t{23}, std::size_t{100}}) {
+    ASSERT_EQ(Handle(text, ParsingPlan{4, 0, chunk_bytes}, 1 << 20, kNoFailure, true), serial)
+        << chunk_bytes;
   }
 }
 
