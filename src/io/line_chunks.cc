@@ -183,6 +183,9 @@ void OffsetChunks::Read(std::size_t n, LineChunk* chunk) const {
   bool ended = false;
   bool failed = false;
   std::vector<unsigned char>& bytes = chunk->bytes;
+  // Room for the stretch and the usual rest of its last line, so that the chunk's memory
+  // is not doubled for it.
+  bytes.reserve(before + chunk_bytes_ + TailBlock(chunk_bytes_));
   std::size_t have = Fill(bytes, 0, before + chunk_bytes_, from, &ended, &failed);
   chunk->is_long_line = false;
   chunk->read_failed = false;
