@@ -21,6 +21,30 @@ std::size_t CutAfterLastBreak(const unsigned char* bytes, std::size_t size) {
   return 0;
 }
 
+// A line too long for a chunk, as it is read piece by piece: its first 255 bytes, and its
+// share of the line CRC.
+struct LongLine {
+  Str255 text;
+  std::uint16_t crc = 0;
+  std::uint64_t length = 0;
+
+  void Take(const unsigned char* bytes, std::size_t count) {
+    text.AppendBytes(bytes, count);
+    crc = UpdateCrc16(crc, bytes, count);
+    length += count;
+  }
+  // Makes it chunk's long line; with_break: it ended at a line break, whatever it was,
+  // which counts as CR LF.
+  void PutInto(LineChunk* chunk, bool with_break) {
+    if (with_break) crc = UpdateCrc16(crc, kLineBreak, sizeof kLineBreak);
+    chunk->is_long_line = true;
+    chunk->long_line_cut = length > static_cast<std::uint64_t>(Str255::kCapacity);
+    chunk->long_line = text;
+    chunk->long_line_crc = crc;
+    chunk->long_line_crc_length = with_break ? length + 2 : length;
+  }
+};
+
 }  // namespace
 
 ChunkCutter::ChunkCutter(LineReader& list, std::size_t chunk_bytes)
@@ -77,19 +101,15 @@ bool ChunkCutter::Next(LineChunk* chunk) {
 
 void ChunkCutter::ReadLongLine(LineChunk* chunk, std::size_t size) {
   unsigned char* const bytes = chunk->bytes.data();
-  Str255 line;
-  std::uint64_t length = 0;
-  std::uint16_t crc = 0;
+  LongLine line;
+  bool with_break = false;
   std::size_t at = 0;
   for (;;) {
     const std::size_t stop =
         static_cast<std::size_t>(FindCopyEnd(bytes + at, bytes + size) - bytes);
-    line.AppendBytes(bytes + at, stop - at);
-    crc = UpdateCrc16(crc, bytes + at, stop - at);
-    length += stop - at;
+    line.Take(bytes + at, stop - at);
     if (stop < size) {
-      // Its line break, whatever it is, counts as CR LF.
-      crc = UpdateCrc16(crc, kLineBreak, sizeof kLineBreak);
+      with_break = true;
       std::size_t next = stop + 1;
       if (bytes[stop] == kCarriageReturn) {
         if (next == size) {
@@ -99,20 +119,13 @@ void ChunkCutter::ReadLongLine(LineChunk* chunk, std::size_t size) {
         if (next < size && bytes[next] == kLineFeed) ++next;
       }
       Carry(bytes + next, size - next);
-      chunk->long_line_crc_length = length + 2;
       break;
     }
-    if (ended_) {  // the input's last line, without a line break
-      chunk->long_line_crc_length = length;
-      break;
-    }
+    if (ended_) break;  // the input's last line, without a line break
     size = Fill(bytes, 0);
     at = 0;
   }
-  chunk->is_long_line = true;
-  chunk->long_line_cut = length > static_cast<std::uint64_t>(Str255::kCapacity);
-  chunk->long_line = line;
-  chunk->long_line_crc = crc;
+  line.PutInto(chunk, with_break);
   chunk->size = 0;
 }
 
@@ -228,20 +241,16 @@ void OffsetChunks::Read(std::size_t n, LineChunk* chunk) const {
 void OffsetChunks::ReadLongLine(LineChunk* chunk, std::size_t at, std::size_t have,
                                 std::uint64_t offset, bool ended, bool failed) const {
   std::vector<unsigned char>& bytes = chunk->bytes;
-  Str255 line;
-  std::uint64_t length = 0;
-  std::uint16_t crc = 0;
-  bool has_break = false;
+  LongLine line;
+  bool with_break = false;
   for (;;) {
     const std::size_t stop = static_cast<std::size_t>(
         FindCopyEnd(bytes.data() + at, bytes.data() + have) - bytes.data());
-    line.AppendBytes(bytes.data() + at, stop - at);
-    crc = UpdateCrc16(crc, bytes.data() + at, stop - at);
-    length += stop - at;
-    // Its line break, whatever it is, counts as CR LF; whether an LF follows a CR decides
-    // only where the next chunk's lines begin.
+    line.Take(bytes.data() + at, stop - at);
+    // Whether an LF follows a CR that ends it decides only where the next chunk's lines
+    // begin.
     if (stop < have) {
-      has_break = true;
+      with_break = true;
       break;
     }
     if (ended) break;  // the input's last line, without a line break
@@ -250,15 +259,9 @@ void OffsetChunks::ReadLongLine(LineChunk* chunk, std::size_t at, std::size_t ha
     have = Fill(bytes, at, TailBlock(chunk_bytes_), offset, &ended, &failed);
     offset += have - at;
   }
-  static constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
-  if (has_break) crc = UpdateCrc16(crc, kLineBreak, sizeof kLineBreak);
-  chunk->is_long_line = true;
-  chunk->long_line_cut = length > static_cast<std::uint64_t>(Str255::kCapacity);
-  chunk->long_line = line;
-  chunk->long_line_crc = crc;
-  chunk->long_line_crc_length = has_break ? length + 2 : length;
-  chunk->ends_input = !has_break && ended;
-  chunk->read_failed = !has_break && failed;
+  line.PutInto(chunk, with_break);
+  chunk->ends_input = !with_break && ended;
+  chunk->read_failed = !with_break && failed;
 }
 
 }  // namespace vantrope
