@@ -38,6 +38,7 @@ set(vantrope_library_sources
   registry/node_sort.cc
   registry/owned_text.cc
   lists/carried_crc.cc
+  lists/flag_marks.cc
   lists/further_hosts.cc
   lists/host_extractor.cc
   lists/line_pipeline.cc
@@ -98,6 +99,7 @@ set(vantrope_unit_test_sources
   registry/node_sort_test.cc
   registry/owned_text_test.cc
   lists/carried_crc_test.cc
+  lists/flag_marks_test.cc
   lists/further_hosts_test.cc
   lists/host_extractor_test.cc
   lists/line_pipeline_test.cc

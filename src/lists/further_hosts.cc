@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "lists/flag_marks.h"
 #include "lists/host_extractor.h"
 
 namespace vantrope {
@@ -79,31 +80,20 @@ bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-// With one mention of "IBN" and at most one "INA:" a node has one host: the only IBN flag
-// gave it, or served the only INA host, which gave it. Most lines end here, after one look
-// at each "I" of their flags.
-bool MayHaveFurtherHosts(std::string_view flags) {
-  int ibn_mentions = 0;
-  int ina_mentions = 0;
-  for (std::size_t at = flags.find('I'); at != std::string_view::npos;
-       at = flags.find('I', at + 1)) {
-    const std::string_view rest = flags.substr(at);
-    if (StartsWith(rest, kBareIbn)) {
-      if (++ibn_mentions > 1) return true;
-    } else if (StartsWith(rest, kInaFlag)) {
-      if (++ina_mentions > 1) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 Str255 FurtherHosts(std::string_view flags, std::string_view first_host, bool last_flag_cut) {
-  if (!MayHaveFurtherHosts(flags)) {
+  return FurtherHosts(FlagMarks(flags), first_host, last_flag_cut);
+}
+
+Str255 FurtherHosts(const FlagMarks& marks, std::string_view first_host, bool last_flag_cut) {
+  // With one mention of "IBN" and at most one "INA:" a node has one host: the only IBN
+  // flag gave it, or served the only INA host, which gave it. Most lines end here.
+  if (!marks.MayHaveFurtherHosts()) {
     Str255 none;  // not Str255(), whose value-initialisation would clear all its bytes
     return none;
   }
+  const std::string_view flags = marks.Flags();
   HostJoiner hosts(first_host);
   const bool room_left = ForEachFlag(flags, last_flag_cut, [&](std::string_view flag) {
     if (!StartsWith(flag, kIbnFlag)) return true;

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "lists/flag_marks.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -20,6 +21,8 @@ namespace vantrope {
 // a name, so it gives nothing. Hosts are taken from the front while the text fits in 255
 // bytes; one that does not fit ends it.
 Str255 FurtherHosts(std::string_view flags, std::string_view first_host, bool last_flag_cut);
+// The same with the marks of the flags made already.
+Str255 FurtherHosts(const FlagMarks& marks, std::string_view first_host, bool last_flag_cut);
 
 }  // namespace vantrope
 

@@ -22,7 +22,6 @@ constexpr int kFlagsField = 7;
 // The line's fields are looked at as views into it; only a host that is given back is
 // copied out.
 constexpr std::size_t kAbsent = std::string_view::npos;
-constexpr std::string_view kIbnMention = "IBN";
 constexpr std::string_view kIbnFlag = "IBN:";
 constexpr std::string_view kInaFlag = "INA:";
 constexpr std::string_view kIpFlag = "IP:";
@@ -45,6 +44,15 @@ bool ParsesBareInRange(std::string_view text, int low, int high) {
 // name does not occur.
 bool FindFlagValue(std::string_view name, std::string_view flags, std::string_view* value) {
   const std::size_t at = FindView(name, flags);
+  if (at == kAbsent) return false;
+  *value = ExtractFieldView(flags.substr(at + name.size()), 0, ',', true);
+  return true;
+}
+
+// The value of the flag name found at at in flags (up to the next comma); false when at is
+// kAbsent.
+bool MarkedFlagValue(std::string_view name, std::string_view flags, std::size_t at,
+                     std::string_view* value) {
   if (at == kAbsent) return false;
   *value = ExtractFieldView(flags.substr(at + name.size()), 0, ',', true);
   return true;
@@ -74,6 +82,14 @@ bool FlagHostView(std::string_view name, std::string_view flags, Str255* host) {
   return true;
 }
 
+// FlagHostView with the flag's place already known.
+bool MarkedFlagHost(std::string_view name, std::string_view flags, std::size_t at, Str255* host) {
+  std::string_view candidate;
+  if (!MarkedFlagValue(name, flags, at, &candidate) || !IsHostNameView(candidate)) return false;
+  SetHost(candidate, host);
+  return true;
+}
+
 // PhoneHost on the phone field alone.
 bool PhoneFieldHost(const Str255& phone, Str255* host) {
   if (phone.Empty() || phone.At(1) != '0') return false;
@@ -97,13 +113,14 @@ bool SystemNameHostView(std::string_view candidate, Str255* host) {
 }
 
 // The sources after the IBN flag, in order of preference; the later ones only when switched on.
-bool OtherSourceHost(const HostSources& sources, const ListLine& line, std::string_view flags,
+bool OtherSourceHost(const HostSources& sources, const ListLine& line, const FlagMarks& marks,
                      Str255* host) {
-  if (FlagHostView(kInaFlag, flags, host)) return true;
+  const std::string_view flags = marks.Flags();
+  if (MarkedFlagHost(kInaFlag, flags, marks.FirstInaFlag(), host)) return true;
   if (sources.phone && PhoneFieldHost(Str255::FromView(line.Field(kPhoneField)), host)) {
     return true;
   }
-  if (sources.ip_flag && FlagHostView(kIpFlag, flags, host)) return true;
+  if (sources.ip_flag && MarkedFlagHost(kIpFlag, flags, marks.FirstIpFlag(), host)) return true;
   if (sources.system_name && SystemNameHostView(line.Field(kSystemNameField), host)) return true;
   if (sources.asterisk) {
     *host = kAsterisk;
@@ -176,15 +193,16 @@ HostSources HostSources::ForPointlist(const Settings& settings) {
 }
 
 bool HostExtractor::Extract(const ListLine& line, Str255* host) const {
-  const std::string_view flags = line.FieldsFrom(kFlagsField);
+  return Extract(line, FlagMarks(line.FieldsFrom(kFlagsField)), host);
+}
+
+bool HostExtractor::Extract(const ListLine& line, const FlagMarks& marks, Str255* host) const {
   // Any mention counts, also one inside another flag or a flag's value.
-  const std::size_t mention = FindView(kIbnMention, flags);
-  if (mention == kAbsent) return false;
+  if (marks.FirstIbnMention() == kAbsent) return false;
 
   std::string_view port;
   std::string_view value;
-  // Every "IBN:" begins with an "IBN", so the first one lies at or after the first mention.
-  if (FindFlagValue(kIbnFlag, flags.substr(mention), &value)) {
+  if (MarkedFlagValue(kIbnFlag, marks.Flags(), marks.FirstIbnFlag(), &value)) {
     switch (ClassifyIbnValue(value)) {
       case IbnValue::kHost:
         SetHost(value, host);
@@ -199,7 +217,7 @@ bool HostExtractor::Extract(const ListLine& line, Str255* host) const {
   }
 
   // port still points into line, which host is not.
-  if (!OtherSourceHost(sources_, line, flags, host)) return false;
+  if (!OtherSourceHost(sources_, line, marks, host)) return false;
   if (!port.empty()) {
     host->AppendByte(':');
     host->AppendBytes(port.data(), port.size());

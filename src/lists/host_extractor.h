@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "config/configuration.h"
+#include "lists/flag_marks.h"
 #include "lists/list_line.h"
 #include "text/str255.h"
 #include "text/text_utils.h"
@@ -65,6 +66,8 @@ class HostExtractor {
 
   // True with the node's host, or false when the line is left out (host untouched).
   bool Extract(const ListLine& line, Str255* host) const;
+  // The same with the marks of the line's flags (from the seventh comma on) made already.
+  bool Extract(const ListLine& line, const FlagMarks& marks, Str255* host) const;
 
  private:
   const HostSources sources_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lists/flag_marks.h"
 #include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
@@ -30,8 +31,9 @@ class MemberOffer {
   // be cut too and gives no further host.
   // Defined here, so that it is part of each reader's Parse: it runs for every line taken.
   bool TakeHosts(const ListLine& line, bool line_cut, LineHosts* hosts) const {
-    if (!extractor_.Extract(line, &hosts->host)) return false;
-    hosts->further = FurtherHosts(line.FieldsFrom(kFlagsField), hosts->host.View(), line_cut);
+    const FlagMarks marks(line.FieldsFrom(kFlagsField));
+    if (!extractor_.Extract(line, marks, &hosts->host)) return false;
+    hosts->further = FurtherHosts(marks, hosts->host.View(), line_cut);
     return true;
   }
   // For Apply: offers the node at address with the hosts TakeHosts gave. Always true, what
