@@ -33,6 +33,15 @@ inline const unsigned char* FindCopyEnd(const unsigned char* next, const unsigne
   const auto low_bytes = [](std::uint64_t word) {
     return BytesBelowFirstExact(word, kEndOfFile + 1);
   };
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+  // Sixteen bytes compared with the three at once, exactly: the first marked is the end.
+  for (; limit - next >= 16; next += 16) {
+    const __m128i block = LoadBlock(next);
+    const unsigned ends = EqualBits(block, kCarriageReturn) | EqualBits(block, kLineFeed) |
+                          EqualBits(block, kEndOfFile);
+    if (ends != 0) return next + std::countr_zero(ends);
+  }
+#endif
   for (;;) {
     while (limit - next >= 16) {
       if ((low_bytes(LoadWord(next)) | low_bytes(LoadWord(next + 8))) != 0) break;

@@ -11,7 +11,14 @@ FlagMarks::FlagMarks(std::string_view flags) : flags_(flags) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(flags.data());
   const std::size_t size = flags.size();
   std::size_t at = 0;
-  // Eight bytes at a time: most flags hold few "I"s, so most words have none to look at.
+  // Sixteen or eight bytes at a time: most flags hold few "I"s, so most blocks have none to
+  // look at.
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+  for (; size - at >= 16; at += 16) {
+    for (unsigned mask = EqualBits(LoadBlock(bytes + at), 'I'); mask != 0; mask &= mask - 1)
+      NoteI(at + static_cast<unsigned>(std::countr_zero(mask)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kIs = EveryByte('I');
     for (; size - at >= 8; at += 8) {

@@ -14,6 +14,18 @@ ListLine::ListLine(std::string_view text) : text_(text) {
   // Eight bytes at a time: a mask with the high bit of every byte that is a comma, whose
   // set bits are then taken in order. A byte loop would branch at every comma, which the
   // processor cannot foresee in a line of many short fields.
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+  for (; size - at >= 16; at += 16) {
+    for (unsigned mask = EqualBits(LoadBlock(bytes + at), ','); mask != 0; mask &= mask - 1) {
+      commas_[count] =
+          static_cast<std::uint32_t>(at + static_cast<unsigned>(std::countr_zero(mask)));
+      if (++count == kIndexedCommas) {
+        comma_count_ = count;
+        return;
+      }
+    }
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kCommas = EveryByte(',');
     for (; size - at >= 8; at += 8) {

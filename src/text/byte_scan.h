@@ -1,5 +1,6 @@
 // Byte scanning a word at a time: the tricks that test eight bytes of a text at once for a
-// zero byte or a byte below a bound, and the short copies texts are made of. Line
+// zero byte or a byte below a bound, sixteen bytes compared at once where the processor
+// can, and the short copies texts are made of. Line
 // splitting (io/line_break_search.h), the comma index of a list line (lists/list_line.cc) and the
 // search for a text (FindView in text/str255.cc) build on them.
 // Checked against byte loops by byte_scan_test.cc; measured by bench/nodelist_bench.sh.
@@ -10,6 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VANTROPE_BYTE_SCAN_SSE2 1
+#endif
 
 namespace vantrope {
 
@@ -46,6 +52,19 @@ constexpr std::uint64_t BytesBelowFirstExact(std::uint64_t word, unsigned char b
 constexpr int FirstMarkedByte(std::uint64_t marks) {
   return std::countr_zero(marks) / 8;
 }
+
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+// Sixteen bytes at a time where the processor compares them at once (every x86-64 one, and
+// x86 builds that target it): bit k of a mask stands for the k-th byte.
+inline __m128i LoadBlock(const void* bytes) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(bytes));
+}
+// The bits of the bytes of block equal to byte.
+inline unsigned EqualBits(__m128i block, unsigned char byte) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(byte)))));
+}
+#endif
 
 // memcpy for the short copies texts are made of (at most a few hundred bytes), done in
 // overlapping words. A copy whose length the compiler knows to be small is otherwise
