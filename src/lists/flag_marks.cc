@@ -14,9 +14,20 @@ FlagMarks::FlagMarks(std::string_view flags) : flags_(flags) {
   // Sixteen or eight bytes at a time: most flags hold few "I"s, so most blocks have none to
   // look at.
 #ifdef VANTROPE_BYTE_SCAN_SSE2
-  for (; size - at >= 16; at += 16) {
-    for (unsigned mask = EqualBits(LoadBlock(bytes + at), 'I'); mask != 0; mask &= mask - 1)
-      NoteI(at + static_cast<unsigned>(std::countr_zero(mask)));
+  if (size >= 16) {
+    for (std::size_t base = 0; base < size; base += 16) {
+      unsigned mask;
+      if (size - base >= 16) {
+        mask = EqualBits(LoadBlock(bytes + base), 'I');
+      } else {
+        // The last sixteen bytes, less those the block before looked at.
+        const std::size_t last = size - 16;
+        mask = EqualBits(LoadBlock(bytes + last), 'I') >> (base - last);
+      }
+      for (; mask != 0; mask &= mask - 1)
+        NoteI(base + static_cast<unsigned>(std::countr_zero(mask)));
+    }
+    return;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {

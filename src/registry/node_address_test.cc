@@ -31,6 +31,19 @@ TEST(NodeAddressTest, KeysAndTexts) {
   }
 }
 
+TEST(NodeAddressTest, EveryNumberInEveryPart) {
+  for (int number = 0; number <= 65535; ++number) {
+    const auto part = static_cast<std::uint16_t>(number);
+    const std::string digits = std::to_string(number);
+    ASSERT_EQ(AddressText({part, 1, 2, 0}).View(), digits + ":1/2");
+    ASSERT_EQ(AddressText({1, part, 2, 0}).View(), "1:" + digits + "/2");
+    ASSERT_EQ(AddressText({1, 2, part, 0}).View(), "1:2/" + digits);
+    if (number != 0) {
+      ASSERT_EQ(AddressText({1, 2, 3, part}).View(), "1:2/3." + digits);
+    }
+  }
+}
+
 int RandomPart(std::mt19937& random, bool point) {
   static const int kEdges[] = {0, 1, 9, 10, 99, 100, 65534, 65535};
   const int value = random() % 3 == 0 ? kEdges[random() % 8] : static_cast<int>(random() % 300);
