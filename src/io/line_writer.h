@@ -43,8 +43,9 @@ class LineWriter {
   unsigned char* LineRoom(long length);
   // Writes the first length bytes of the room LineRoom gave as a line, with CR LF.
   void EndLineInRoom(long length);
-  // Whole lines, each already ended by CR LF, passed on straight from bytes in one write
-  // (after what the buffer holds): for lines made elsewhere in large pieces.
+  // Whole lines, each already ended by CR LF, made elsewhere in large pieces: passed on
+  // straight from bytes, but for the few that the buffer takes to keep the file's writes
+  // in whole blocks.
   void WriteLines(const void* bytes, long count);
   // True once a write failed; later writes are dropped.
   bool WriteFailed() const { return write_failed_; }
@@ -58,10 +59,13 @@ class LineWriter {
 
  private:
   void Flush();
+  // Passes count bytes on to the file, unless a write failed before.
+  void PassOn(const void* bytes, long count);
 
   platform::FileHandle handle_;
   std::unique_ptr<unsigned char[]> buffer_;
-  long pending_ = 0;  // bytes in the buffer not yet passed on
+  long pending_ = 0;         // bytes in the buffer not yet passed on
+  long long passed_on_ = 0;  // bytes passed on to the file (or dropped after a failure)
   bool open_ = false;
   bool write_failed_ = false;
   bool at_line_start_ = true;

@@ -90,6 +90,45 @@ TEST(LineWriterTest, LinesBuiltInPlaceMixWithOtherWrites) {
   EXPECT_EQ(TempFolder::Read(path), expected);
 }
 
+TEST(LineWriterTest, PiecesOfLinesKeepTheirBytesAndOrderAroundTheBlocks) {
+  // Pieces of every size about the writer's block, alone and after lines built in place,
+  // in a plain file and in one written to replace another.
+  constexpr long kBlock = LineWriter::kBufferSize;
+  const long sizes[] = {1,          2,         kBlock - 1,     kBlock,     kBlock + 1,
+                        3 * kBlock, 7,         2 * kBlock - 3, kBlock / 2, 5 * kBlock + 11,
+                        kBlock - 7, kBlock + 7};
+  TempFolder folder;
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "plain");
+    const std::string path = folder.Write("pieces.txt", "old");
+    LineWriter file;
+    ASSERT_TRUE(replacing ? file.CreateReplacing(Str255::FromView(path))
+                          : file.CreateForWriting(Str255::FromView(path)));
+    std::string expected;
+    int piece_number = 0;
+    for (const long size : sizes) {
+      std::string piece;
+      while (static_cast<long>(piece.size()) < size)
+        piece += static_cast<char>('a' + piece_number++ % 26);
+      file.WriteLines(piece.data(), size);
+      expected += piece;
+      // Lines built in place between some pieces: the buffer is passed on before it is
+      // full when one does not fit, so the pieces after them begin at other offsets.
+      for (long line = 0; line < size % 600; ++line) {
+        const std::string text = Repeat(static_cast<char>('A' + line % 26), line * 13 % 256);
+        unsigned char* room = file.LineRoom(static_cast<long>(text.size()));
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, text.data(), text.size());
+        file.EndLineInRoom(static_cast<long>(text.size()));
+        expected += text + "\r\n";
+      }
+    }
+    EXPECT_TRUE(file.AtLineStart());
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(TempFolder::Read(path), expected);
+  }
+}
+
 TEST(LineWriterTest, AReplacedFileChangesWholeAtTheClose) {
   TempFolder folder;
   const std::string path = folder.Write("out.txt", "old\r\n");
