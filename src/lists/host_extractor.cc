@@ -1,7 +1,9 @@
 #include "lists/host_extractor.h"
 
+#include <bit>
 #include <string_view>
 
+#include "text/byte_scan.h"
 #include "text/parse_integer.h"
 #include "text/text_utils.h"
 
@@ -58,11 +60,54 @@ bool MarkedFlagValue(std::string_view name, std::string_view flags, std::size_t 
   return true;
 }
 
+// Where the first "." of a text lies, and whether all its bytes are host name bytes.
+struct NameScan {
+  std::size_t first_dot;
+  bool all_name_bytes;
+};
+
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+// The bits of the bytes of block that are in kHostNameChars: a digit or letter is one whose
+// distance from "0" (or, in lower case, from "a") is small enough.
+unsigned HostNameBits(__m128i block) {
+  const __m128i from_zero = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+  const __m128i from_a = _mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(25)), from_a);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digits, letters))) |
+         EqualBits(block, '-') | EqualBits(block, '.');
+}
+#endif
+
+NameScan ScanName(std::string_view text) {
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+  // Sixteen bytes at a time, the last block ending with the text (over bytes already
+  // looked at, which hold no dot when none was found yet).
+  if (text.size() >= 16) {
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    NameScan scan{kAbsent, true};
+    unsigned others = 0;
+    for (std::size_t base = 0;; base += 16) {
+      const std::size_t at = text.size() - base >= 16 ? base : text.size() - 16;
+      const __m128i block = LoadBlock(bytes + at);
+      const unsigned dots = EqualBits(block, '.');
+      if (scan.first_dot == kAbsent && dots != 0)
+        scan.first_dot = at + static_cast<unsigned>(std::countr_zero(dots));
+      others |= ~HostNameBits(block) & 0xFFFFu;
+      if (at + 16 == text.size()) break;
+    }
+    scan.all_name_bytes = others == 0;
+    return scan;
+  }
+#endif
+  return {text.find('.'), AllCharsInView(text, kHostNameChars)};
+}
+
 bool IsHostNameView(std::string_view candidate) {
   // A leading "-" would be read as an option by the mailer that reads the node file.
   if (candidate.empty() || candidate[0] == '-') return false;
-  const std::size_t dot = candidate.find('.');
-  if (dot != kAbsent && dot > 0) return AllCharsInView(candidate, kHostNameChars);
+  const NameScan scan = ScanName(candidate);
+  if (scan.first_dot != kAbsent && scan.first_dot > 0) return scan.all_name_bytes;
   // No dot, or a dot first: only a bracketed IPv6 address that does not start with "::".
   const std::size_t colon = candidate.find(':');
   return candidate[0] == '[' && colon != kAbsent && colon >= 2 && candidate.back() == ']' &&

@@ -377,6 +377,41 @@ TEST(HostExtractorTest, IsHostName) {
   }
 }
 
+// The rule of IsHostName for a candidate with a dot after its first byte and no leading
+// "-": every byte one of - . 0-9 A-Z a-z.
+bool DottedNameReference(const std::string& candidate) {
+  for (const char byte : candidate) {
+    const bool name_byte = byte == '-' || byte == '.' || (byte >= '0' && byte <= '9') ||
+                           (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    if (!name_byte) return false;
+  }
+  return true;
+}
+
+TEST(HostExtractorTest, IsHostNameLooksAtEveryByteOfALongName) {
+  // Every byte value at every place of names of 2 to 40 bytes (long ones are looked at a
+  // block at a time), and the first dot at every place.
+  for (std::size_t length = 2; length <= 40; ++length) {
+    std::string name(length, 'a');
+    name[1] = '.';
+    for (std::size_t at = 1; at < length; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::string candidate = name;
+        candidate[at] = static_cast<char>(value);
+        const bool dotted = candidate.find('.') != std::string::npos;
+        if (!dotted) continue;  // the other rule, of bracketed addresses
+        ASSERT_EQ(IsHostName(Str255::FromView(candidate)), DottedNameReference(candidate))
+            << Quoted(candidate);
+      }
+    }
+    for (std::size_t dot = 0; dot < length; ++dot) {
+      std::string candidate(length, 'b');
+      candidate[dot] = '.';
+      ASSERT_EQ(IsHostName(Str255::FromView(candidate)), dot > 0) << Quoted(candidate);
+    }
+  }
+}
+
 TEST(HostExtractorTest, IsValidPort) {
   struct Case {
     std::string text;
