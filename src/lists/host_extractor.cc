@@ -42,19 +42,10 @@ bool ParsesBareInRange(std::string_view text, int low, int high) {
   return number.Ok() && number.value >= low && number.value <= high;
 }
 
-// The value of the first occurrence of name in flags (up to the next comma); false when
-// name does not occur.
-bool FindFlagValue(std::string_view name, std::string_view flags, std::string_view* value) {
-  const std::size_t at = FindView(name, flags);
-  if (at == kAbsent) return false;
-  *value = ExtractFieldView(flags.substr(at + name.size()), 0, ',', true);
-  return true;
-}
-
-// The value of the flag name found at at in flags (up to the next comma); false when at is
-// kAbsent.
-bool MarkedFlagValue(std::string_view name, std::string_view flags, std::size_t at,
-                     std::string_view* value) {
+// The value of the flag name that begins at at in flags (up to the next comma); false when
+// at is kAbsent, where the flag does not occur.
+bool FlagValueAt(std::string_view name, std::string_view flags, std::size_t at,
+                 std::string_view* value) {
   if (at == kAbsent) return false;
   *value = ExtractFieldView(flags.substr(at + name.size()), 0, ',', true);
   return true;
@@ -120,17 +111,10 @@ void SetHost(std::string_view value, Str255* host) {
   host->AppendBytes(value.data(), value.size());
 }
 
-bool FlagHostView(std::string_view name, std::string_view flags, Str255* host) {
+// The value of the flag name that begins at at in flags, when it is a host name.
+bool FlagHostAt(std::string_view name, std::string_view flags, std::size_t at, Str255* host) {
   std::string_view candidate;
-  if (!FindFlagValue(name, flags, &candidate) || !IsHostNameView(candidate)) return false;
-  SetHost(candidate, host);
-  return true;
-}
-
-// FlagHostView with the flag's place already known.
-bool MarkedFlagHost(std::string_view name, std::string_view flags, std::size_t at, Str255* host) {
-  std::string_view candidate;
-  if (!MarkedFlagValue(name, flags, at, &candidate) || !IsHostNameView(candidate)) return false;
+  if (!FlagValueAt(name, flags, at, &candidate) || !IsHostNameView(candidate)) return false;
   SetHost(candidate, host);
   return true;
 }
@@ -161,11 +145,11 @@ bool SystemNameHostView(std::string_view candidate, Str255* host) {
 bool OtherSourceHost(const HostSources& sources, const ListLine& line, const FlagMarks& marks,
                      Str255* host) {
   const std::string_view flags = marks.Flags();
-  if (MarkedFlagHost(kInaFlag, flags, marks.FirstInaFlag(), host)) return true;
+  if (FlagHostAt(kInaFlag, flags, marks.FirstInaFlag(), host)) return true;
   if (sources.phone && PhoneFieldHost(Str255::FromView(line.Field(kPhoneField)), host)) {
     return true;
   }
-  if (sources.ip_flag && MarkedFlagHost(kIpFlag, flags, marks.FirstIpFlag(), host)) return true;
+  if (sources.ip_flag && FlagHostAt(kIpFlag, flags, marks.FirstIpFlag(), host)) return true;
   if (sources.system_name && SystemNameHostView(line.Field(kSystemNameField), host)) return true;
   if (sources.asterisk) {
     *host = kAsterisk;
@@ -178,7 +162,9 @@ bool OtherSourceHost(const HostSources& sources, const ListLine& line, const Fla
 
 Str255 FlagValue(const Str255& name, const Str255& flags) {
   std::string_view value;
-  if (!FindFlagValue(name.View(), flags.View(), &value)) return Str255();
+  if (!FlagValueAt(name.View(), flags.View(), FindView(name.View(), flags.View()), &value)) {
+    return Str255();
+  }
   return Str255::FromView(value);
 }
 
@@ -191,7 +177,7 @@ bool IsValidPort(const Str255& text) {
 }
 
 bool FlagHost(const Str255& name, const Str255& flags, Str255* host) {
-  return FlagHostView(name.View(), flags.View(), host);
+  return FlagHostAt(name.View(), flags.View(), FindView(name.View(), flags.View()), host);
 }
 
 bool PhoneHost(const Str255& line, Str255* host) {
@@ -247,7 +233,7 @@ bool HostExtractor::Extract(const ListLine& line, const FlagMarks& marks, Str255
 
   std::string_view port;
   std::string_view value;
-  if (MarkedFlagValue(kIbnFlag, marks.Flags(), marks.FirstIbnFlag(), &value)) {
+  if (FlagValueAt(kIbnFlag, marks.Flags(), marks.FirstIbnFlag(), &value)) {
     switch (ClassifyIbnValue(value)) {
       case IbnValue::kHost:
         SetHost(value, host);
