@@ -107,6 +107,21 @@ TEST_F(NodeFileWriterTest, OneLinePerEntryInRegistryOrder) {
   EXPECT_EQ(ConsoleText(), "");
 }
 
+// A value that brings a placeholder in is searched by the later steps also when it comes
+// from the registry: a domain's, or a host offered one by one.
+TEST_F(NodeFileWriterTest, PlaceholdersInHeldTextsAreReplacedByTheLaterSteps) {
+  Offer("1:1/1", "d%hostname%", "h");
+  Offer("1:1/2", "plain", "h");
+  const std::filesystem::path node_file = folder_ / "nodes.inc";
+  ASSERT_TRUE(Write(node_file.string()));
+  EXPECT_EQ(ReadWholeFile(node_file), "1:1/1 dh h\r\n1:1/2 plain h\r\n");
+
+  Offer("1:1/3", "plain", "x%hosts%");
+  settings_.FORMAT = "%address% %hostname%";
+  ASSERT_TRUE(Write(node_file.string()));
+  EXPECT_EQ(ReadWholeFile(node_file), "1:1/1 h\r\n1:1/2 h\r\n1:1/3 xx%hosts%\r\n");
+}
+
 TEST_F(NodeFileWriterTest, EmptyRegistryEmptiesTheFile) {
   const std::filesystem::path node_file = folder_ / "nodes.inc";
   std::ofstream(node_file) << "old content\n";
