@@ -31,12 +31,9 @@ struct ExclusionPattern {
 // that grow no further once full, a batch as it came.
 class DomainNodes {
  public:
-  DomainNodes(TextArena& arena, const Str255& domain)
-      : domain_(MakeOwnedText(arena, domain)),
-        percent_free_(domain.View().find('%') == std::string_view::npos) {}
+  DomainNodes(TextArena& arena, const Str255& domain) : domain_(MakeOwnedText(arena, domain)) {}
 
   const OwnedText& Domain() const { return domain_; }
-  bool PercentFree() const { return percent_free_; }
   // In order once Compact has run since the last record came.
   std::span<const NodeRecord> Records() const { return {sorted_.get(), sorted_count_}; }
 
@@ -104,7 +101,6 @@ class DomainNodes {
   };
 
   OwnedText domain_;
-  bool percent_free_;
   std::unique_ptr<NodeRecord[]> sorted_;
   std::size_t sorted_count_ = 0;
   std::vector<Part> later_;  // in the order offered
@@ -295,7 +291,8 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
   unsigned char address[1 + kMaximumAddressLength];
   for (--domain; domain != s.walk_order.end() && static_cast<std::int64_t>(index) < end; ++domain) {
     const std::span<const NodeRecord> records = domain->second->Records();
-    const bool percent_free = s.hosts_percent_free && domain->second->PercentFree();
+    const bool percent_free =
+        s.hosts_percent_free && domain->second->Domain().View().find('%') == std::string_view::npos;
     for (std::size_t at = index - domain->first;
          at < records.size() && static_cast<std::int64_t>(index) < end; ++at, ++index) {
       const NodeRecord& record = records[at];
