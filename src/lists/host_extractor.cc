@@ -3,6 +3,7 @@
 #include <bit>
 #include <string_view>
 
+#include "text/address_number.h"
 #include "text/byte_scan.h"
 #include "text/parse_integer.h"
 #include "text/text_utils.h"
@@ -36,7 +37,11 @@ const Str255 kAsterisk = "*";
 // byte or other control byte would split the node file line (or, for a zero byte, end a
 // number early and let whatever follows it through), so a text that holds one is never a
 // number here.
+// high is at most 65535: plain decimal digits, what nearly every port and address part is,
+// then need no more than the address number reader.
 bool ParsesBareInRange(std::string_view text, int low, int high) {
+  std::uint16_t plain = 0;
+  if (ParseAddressNumber(text, &plain)) return plain >= low && plain <= high;
   if (HasBlankOrControlBytes(text)) return false;
   const ParsedInteger number = ParseInteger(Str255::FromView(text));
   return number.Ok() && number.value >= low && number.value <= high;
