@@ -152,6 +152,44 @@ class WriteBack {
 
 WriteBack write_back;
 
+// The rename over the old file lets go of the old file's cached pages itself: some 4 ms
+// of the 9 ms it takes for a 40 MB node file, with every other step waiting. A thread
+// lets go of them while the lines are still being written instead. That refuses or
+// changes nothing for a reader (a reader of the old file reads from the disk then), and
+// the mailer reads the new file next. Only where the system has the hint and the run more
+// than one processor (measured faster on two as well); with one the rename does it.
+class OldPagesRelease {
+ public:
+  ~OldPagesRelease() { Finish(); }
+
+  // Takes fd, a descriptor of the old file, and closes it.
+  void Start(int fd) {
+    Finish();
+#if defined(POSIX_FADV_DONTNEED)
+    if (CurrentPlatform().ParsingThreads() >= 2) {
+      try {
+        thread_ = std::thread([fd] {
+          ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+          ::close(fd);
+        });
+        return;
+      } catch (const std::system_error&) {
+        // No thread: the rename lets go of the pages.
+      }
+    }
+#endif
+    ::close(fd);
+  }
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+OldPagesRelease old_pages;
+
 void SendWrittenBytesToDisk(int fd) {
   if (replacement_written - replacement_sent < kWriteBackStep) return;
   write_back.Request(fd, replacement_written);
@@ -464,6 +502,7 @@ RenameFailure RenameFailureOf(int error) {
 }
 
 void EndReplacement() {
+  old_pages.Finish();
   if (replacement_named) ::unlink(replacement_temporary);
   replacement_named = 0;
   replacement_pending = false;
@@ -533,6 +572,10 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
       return Replacement::kInPlace;
     }
   }
+  if (exists) {
+    const int old = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (old >= 0) old_pages.Start(old);
+  }
   replacement_descriptor = fd;
   replacement_written = 0;
   replacement_sent = 0;
@@ -545,6 +588,7 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
 bool CommitReplacement(FileHandle handle) {
   const int fd = static_cast<int>(handle.value);
   write_back.Stop();
+  old_pages.Finish();
   int synced;
   do {
     synced = ::fsync(fd);
