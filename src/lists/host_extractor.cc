@@ -197,12 +197,16 @@ IbnValue ClassifyIbnValue(std::string_view value) {
   std::string_view candidate = value;
   std::string_view port;
   bool has_port = false;
-  if (const std::size_t bracket = FindView(kBracketPort, value); bracket != kAbsent) {
-    candidate = value.substr(0, bracket + 1);
-    port = value.substr(bracket + 2);
-    has_port = true;
-  } else if (const std::size_t colon = value.find(':'); colon != kAbsent && value[0] != '[') {
-    // A value that begins with "[" but has no "]:" is all host.
+  if (!value.empty() && value[0] == '[') {
+    // A bracketed address, its port after "]:"; all host without one.
+    if (const std::size_t bracket = FindView(kBracketPort, value); bracket != kAbsent) {
+      candidate = value.substr(0, bracket + 1);
+      port = value.substr(bracket + 2);
+      has_port = true;
+    }
+  } else if (const std::size_t colon = value.find(':'); colon != kAbsent) {
+    // Anything else splits at its first ":". A "]:" in it would end the host there
+    // instead, but leaves no usable value either way: such a host is no host name.
     candidate = value.substr(0, colon);
     port = value.substr(colon + 1);
     has_port = true;

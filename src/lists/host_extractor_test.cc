@@ -147,6 +147,8 @@ TEST(HostExtractorTest, HostBySourceAndSettings) {
       {FlagsLine("IBN:[::1]:443,INA:bbs.example"), kAllSources, kLeftOut},
       {FlagsLine("IBN:2001:db8::1,INA:bbs.example"), kAllSources, kLeftOut},
       {FlagsLine("IBN:bbs.example]:443,INA:bbs.example"), kAllSources, kLeftOut},
+      {FlagsLine("IBN:bbs.example:1]:443,INA:bbs.example"), kAllSources, kLeftOut},
+      {FlagsLine("IBN:[2001:db8::1]:1]:443,INA:bbs.example"), kAllSources, kLeftOut},
       // A value that is neither a host nor a port leaves the line out, whatever else holds.
       {FlagsLine("IBN:bbs,INA:bbs.example"), kAllSources, kLeftOut},
       {FlagsLine("IBN:,INA:bbs.example"), kAllSources, kLeftOut},
