@@ -572,7 +572,8 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
       return Replacement::kInPlace;
     }
   }
-  if (exists) {
+  // A short file's pages go faster than a thread starts.
+  if (exists && named.st_size >= kWriteBackStep) {
     const int old = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (old >= 0) old_pages.Start(old);
   }

@@ -241,6 +241,34 @@ TEST_F(PlatformTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenCommitted) {
   EXPECT_EQ(Names(), (std::set<std::string>{"fresh.inc", "nodes.inc"}));
 }
 
+// A long old file (its cached pages let go of on a thread while the new one is written)
+// is replaced, or kept whole when the replacement is abandoned, as a short one is; one
+// replacement after another.
+TEST_F(PlatformTest, ALongOldFileIsReplacedOrKeptWhole) {
+  const std::string first(9 << 20, 'a');
+  const std::string second = std::string(9 << 20, 'b') + "end";
+  WriteFile("nodes.inc", first);
+  const Str255 name = Str255::FromView(PathOf("nodes.inc"));
+  FileHandle temporary;
+  ASSERT_EQ(system_.BeginReplacement(name, &temporary), Replacement::kTemporaryFile);
+  ASSERT_TRUE(
+      system_.WriteBytes(temporary, second.data(), static_cast<std::int64_t>(second.size())));
+  EXPECT_TRUE(ReadFile("nodes.inc") == first);
+  ASSERT_TRUE(system_.CommitReplacement(temporary));
+  EXPECT_TRUE(ReadFile("nodes.inc") == second);
+
+  ASSERT_EQ(system_.BeginReplacement(name, &temporary), Replacement::kTemporaryFile);
+  ASSERT_TRUE(system_.WriteBytes(temporary, "lost", 4));
+  system_.AbandonReplacement();
+  EXPECT_TRUE(ReadFile("nodes.inc") == second);
+
+  ASSERT_EQ(system_.BeginReplacement(name, &temporary), Replacement::kTemporaryFile);
+  ASSERT_TRUE(system_.WriteBytes(temporary, "short", 5));
+  ASSERT_TRUE(system_.CommitReplacement(temporary));
+  EXPECT_EQ(ReadFile("nodes.inc"), "short");
+  EXPECT_EQ(Names(), std::set<std::string>{"nodes.inc"});
+}
+
 TEST_F(PlatformTest, WhatIsNoFileOnADiskIsWrittenInPlace) {
   fs::create_directory(PathOf("folder"));
   const struct {
