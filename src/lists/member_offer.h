@@ -33,7 +33,13 @@ class MemberOffer {
   bool TakeHosts(const ListLine& line, bool line_cut, LineHosts* hosts) const {
     const FlagMarks marks(line.FieldsFrom(kFlagsField));
     if (!extractor_.Extract(line, marks, &hosts->host)) return false;
-    hosts->further = FurtherHosts(marks, hosts->host.View(), line_cut);
+    // Most nodes have the one host: theirs is cleared in place, not copied whole from an
+    // empty one that was stored a moment before (which also waits for those stores).
+    if (marks.MayHaveFurtherHosts()) {
+      hosts->further = FurtherHosts(marks, hosts->host.View(), line_cut);
+    } else {
+      hosts->further.Clear();
+    }
     return true;
   }
   // For Apply: offers the node at address with the hosts TakeHosts gave. Always true, what
