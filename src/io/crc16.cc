@@ -135,8 +135,8 @@ VANTROPE_CARRY_LESS_TARGET std::uint16_t UpdateByFolding(std::uint16_t crc,
 // The same thirty-two bytes at a time, where the processor multiplies two pairs at once
 // (VPCLMULQDQ on 256-bit registers, with AVX2): each register holds two accumulators 16
 // bytes apart, and four registers take 128 bytes a turn; at the end they are folded into
-// one. Measured twice the bytes per second of the 128-bit folding (12 GB/s) on this
-// project's machine.
+// one. Measured 1.6 times the bytes per second of the 128-bit folding (13.3-15.2 GB/s
+// against 8.2-9.4) on this project's machine.
 constexpr std::size_t kWideFoldingMinimum = 256;
 constexpr std::uint64_t kXTo256 = PowerOfX(256), kXTo320 = PowerOfX(320);
 constexpr std::uint64_t kXTo1024 = PowerOfX(1024), kXTo1088 = PowerOfX(1088);
