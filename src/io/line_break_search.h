@@ -34,9 +34,13 @@ inline const unsigned char* FindCopyEnd(const unsigned char* next, const unsigne
     return BytesBelowFirstExact(word, kEndOfFile + 1);
   };
 #ifdef VANTROPE_BYTE_SCAN_SSE2
-  // Sixteen bytes compared with the three at once, exactly: the first marked is the end.
+  // Sixteen bytes let through at once while none is below 27 (one minimum and one
+  // comparison); a block that holds such a byte is compared with the three exactly, and
+  // the first marked is the end.
+  const __m128i highest_low = _mm_set1_epi8(kEndOfFile);
   for (; limit - next >= 16; next += 16) {
     const __m128i block = LoadBlock(next);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_low), block)) == 0) continue;
     const unsigned ends = EqualBits(block, kCarriageReturn) | EqualBits(block, kLineFeed) |
                           EqualBits(block, kEndOfFile);
     if (ends != 0) return next + std::countr_zero(ends);

@@ -169,6 +169,10 @@ std::string_view LineReader::ReadLineView() {
       return line;
     }
   }
+  return ReadLineAside();
+}
+
+std::string_view LineReader::ReadLineAside() {
   line_ = ReadLine();
   return line_.View();
 }

@@ -95,6 +95,9 @@ class LineReader {
   void TakeLineCrcUpTo(long end);   // the bytes from crc_from_ to end go in
   void CountLoneLineFeed(long at);  // the LF at that place ends a line: CR LF goes in
   void CountLoneCarriageReturn();   // the CR just read ended a line by itself: LF goes in
+  // ReadLineView for a line that does not lie whole in the buffer: a call of its own, so
+  // that the common case keeps a small frame without the copy's room.
+  [[gnu::noinline]] std::string_view ReadLineAside();
 
   Mode mode_ = Mode::kClosed;
   platform::FileHandle handle_;
