@@ -21,6 +21,26 @@ constexpr std::uint32_t kTwoBytes = 0xFFFF;
 
 }  // namespace
 
+bool MayMentionIbn(std::string_view text) {
+#ifdef VANTROPE_BYTE_SCAN_SSE2
+  // Sixteen places at a time, each tested for the three bytes that would start there, the
+  // last block overlapping the one after it; a line shorter than eighteen bytes is left to
+  // the plain search.
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  if (size >= 18) {
+    for (std::size_t start = size - 18;; start = start >= 16 ? start - 16 : 0) {
+      if ((EqualBits(LoadBlock(bytes + start), 'I') & EqualBits(LoadBlock(bytes + start + 1), 'B') &
+           EqualBits(LoadBlock(bytes + start + 2), 'N')) != 0) {
+        return true;
+      }
+      if (start == 0) return false;
+    }
+  }
+#endif
+  return text.find("IBN") != std::string_view::npos;
+}
+
 // Inlined into the pass: it runs for every "I" of every line's flags, and a call for each
 // cost a run on two cores 2-3% (measured).
 [[gnu::always_inline]] inline void FlagMarks::NoteI(std::size_t at) {

@@ -12,6 +12,11 @@
 
 namespace vantrope {
 
+// False when text (a whole list line) holds no "IBN": then its flags mention none either,
+// and the line gives no host, so that its fields need not be looked at. True otherwise.
+// The search runs from the end, where the flags are: a line that has one finds it at once.
+bool MayMentionIbn(std::string_view text);
+
 class FlagMarks {
  public:
   static constexpr std::size_t kAbsent = std::string_view::npos;

@@ -82,5 +82,25 @@ TEST(FlagMarksTest, EveryPlaceOfEachTextInEveryLength) {
   }
 }
 
+TEST(FlagMarksTest, AnIbnAnywhereInALineIsSeen) {
+  // "IBN" at every place of lines up to 60 bytes (the blocks from the end, the first one
+  // that overlaps the one after it, and lines too short for a block), beside texts that
+  // come close to it; the answer must be that of a plain search.
+  for (std::size_t length = 0; length <= 60; ++length) {
+    const std::string blank(length, ',');
+    EXPECT_FALSE(MayMentionIbn(blank)) << length;
+    for (const std::string text : {"IBN", "IB", "BN", "IBM", "I BN", "ibn", "IIBBNN"}) {
+      for (std::size_t at = 0; at + text.size() <= length; ++at) {
+        std::string line = blank;
+        line.replace(at, text.size(), text);
+        EXPECT_EQ(MayMentionIbn(line), line.find("IBN") != std::string::npos) << Printable(line);
+      }
+    }
+  }
+  EXPECT_TRUE(MayMentionIbn(std::string(250, 'x') + "IBN"));
+  EXPECT_TRUE(MayMentionIbn("IBN" + std::string(250, 'x')));
+  EXPECT_FALSE(MayMentionIbn(std::string(253, 'I') + "BB"));
+}
+
 }  // namespace
 }  // namespace vantrope

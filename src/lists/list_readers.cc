@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/flag_marks.h"
 #include "lists/host_extractor.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
@@ -73,8 +74,11 @@ class NodelistLines : public LineHandler {
     if (line.empty() || line[0] == ';') return;
     const KeywordHead head(line);
     if (head.Is("HOLD") || head.Is("DOWN")) return;
+    const bool sets_net = head.Is("ZONE") || head.Is("REGI") || head.Is("HOST");
+    // A node without a host changes nothing: not even its number is looked at.
+    if (!sets_net && !MayMentionIbn(line)) return;
     const ListLine fields(line);
-    if (head.Is("ZONE") || head.Is("REGI") || head.Is("HOST")) {
+    if (sets_net) {
       parsed->kind = head.Is("ZONE") ? ParsedLine::Kind::kZone : ParsedLine::Kind::kNet;
       parsed->number_is_valid = ParseAddressNumber(fields.Field(1), &parsed->numbers.net);
     } else {
@@ -177,8 +181,11 @@ class PointlistLines : public LineHandler {
   void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
              LineHosts* hosts) const override {
     if (line.empty() || line[0] == ';') return;
+    const bool boss = line.substr(0, 4) == "Boss";
+    // A point without a host changes nothing: not even its number is looked at.
+    if (!boss && !MayMentionIbn(line)) return;
     const ListLine fields(line);
-    if (line.substr(0, 4) == "Boss") {
+    if (boss) {
       parsed->kind = ParsedLine::Kind::kBoss;
       parsed->number_is_valid = ParseBossAddress(fields.Field(1), &parsed->numbers);
       return;
