@@ -282,6 +282,52 @@ TEST(LineReaderTest, TheLineCrcCountsEveryByteAndEveryLineBreakAsCrLf) {
   }
 }
 
+// Lines that end in a lone LF or CR go into the CRC gathered: lines of every length (also
+// those longer than what is gathered at once), breaks of every kind in turn, and a caller
+// that reads the rest raw and joins its own CRC of it.
+TEST(LineReaderTest, TheLineCrcOfManyLinesWithLoneBreaks) {
+  std::string text;
+  const char* const breaks[] = {"\n", "\r", "\r\n", "\n", "\n"};
+  std::size_t turn = 0;
+  while (text.size() < 3 * static_cast<std::size_t>(LineReader::kBufferSize)) {
+    for (const std::size_t length : {0u, 1u, 37u, 255u, 256u, 1000u, 2047u, 2048u, 2049u, 5000u}) {
+      text += std::string(length, static_cast<char>('a' + turn % 26)) + breaks[turn % 5];
+      ++turn;
+    }
+  }
+  for (const long chunk : {1000L, LineReader::kBufferSize}) {
+    for (const ReadBy by : kEveryWay) {
+      SCOPED_TRACE(std::to_string(chunk) + " " + WayName(by));
+      SourceLog log;
+      LineReader file;
+      file.OpenSource(std::make_unique<FakeSource>(text, chunk, false, &log));
+      file.StartLineCrc();
+      ReadAll(file, by);
+      EXPECT_EQ(file.LineCrc(), CrcOf(AsPublished(text, false)));
+    }
+    SourceLog log;
+    LineReader file;
+    file.OpenSource(std::make_unique<FakeSource>(text, chunk, false, &log));
+    file.StartLineCrc();
+    for (int line = 0; line < 25; ++line)
+      file.ReadLineView();
+    // The rest as a caller reading it raw counts it, from the start of the 26th line.
+    std::size_t rest_at = 0;
+    for (int line = 0; line < 25; ++line) {
+      rest_at = text.find_first_of("\r\n", rest_at);
+      rest_at += text.compare(rest_at, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    std::string rest;
+    unsigned char piece[4096];
+    for (std::int64_t got; (got = file.ReadRawBytes(piece, sizeof piece)) > 0;)
+      rest.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(got));
+    ASSERT_EQ(rest, text.substr(rest_at));
+    const std::string rest_published = AsPublished(rest, false);
+    file.AppendLineCrc(CrcOf(rest_published), rest_published.size());
+    EXPECT_EQ(file.LineCrc(), CrcOf(AsPublished(text, false))) << chunk;
+  }
+}
+
 TEST(LineReaderTest, TheLineCrcStaysAfterCloseAndStartsAfreshWithTheNextOpen) {
   SourceLog log;
   LineReader file;
