@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,6 +105,32 @@ TEST(Crc16Test, CombinedStretchesGiveTheCrcOfTheWhole) {
   EXPECT_EQ(CombineCrc16(0x31C3, 0, 0), 0x31C3);
   EXPECT_EQ(CombineCrc16(Crc("123456789"), 0, 3),
             Crc(std::string("123456789") + '\0' + '\0' + '\0'));
+}
+
+// Pieces of every size up to well past what is gathered at once, taken in any mix: the CRC
+// of the whole, also when asked for part way, and after a start again from a value.
+TEST(Crc16Test, GatheredPiecesGiveTheCrcOfTheWhole) {
+  std::mt19937 random(4711);
+  std::string bytes(200000, '\0');
+  for (char& c : bytes)
+    c = static_cast<char>(random() & 0xFF);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const std::size_t most : {1u, 40u, 300u, 2100u, 6000u}) {
+    GatheredCrc16 gathered(0x1234);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::size_t count = std::min<std::size_t>(random() % (most + 1), bytes.size() - at);
+      gathered.Add(data + at, count);
+      at += count;
+      if (random() % 50 == 0) {
+        ASSERT_EQ(gathered.Value(), UpdateCrc16(0x1234, data, at)) << most << " at " << at;
+      }
+    }
+    EXPECT_EQ(gathered.Value(), UpdateCrc16(0x1234, data, bytes.size())) << most;
+    gathered.Reset(0x31C3);
+    gathered.Add(data, 10);
+    EXPECT_EQ(gathered.Value(), UpdateCrc16(0x31C3, data, 10));
+  }
 }
 
 }  // namespace

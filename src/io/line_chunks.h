@@ -108,7 +108,7 @@ void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
   static constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
   const unsigned char* const bytes = chunk.bytes.data() + chunk.begin;
   const std::size_t size = chunk.size - chunk.begin;
-  std::uint16_t crc = 0;
+  GatheredCrc16 crc;
   std::size_t crc_from = 0;  // the first byte not in crc yet
   std::uint64_t breaks_widened = 0;
   std::size_t at = 0;
@@ -128,18 +128,19 @@ void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
     // A lone LF or CR counts as CR LF.
     if (take_crc) {
       if (bytes[stop] == kLineFeed) {
-        crc = UpdateCrc16(crc, bytes + crc_from, stop - crc_from);
-        crc = UpdateCrc16(crc, kLineBreak, sizeof kLineBreak);
+        crc.Add(bytes + crc_from, stop - crc_from);
+        crc.Add(kLineBreak, sizeof kLineBreak);
       } else {
-        crc = UpdateCrc16(crc, bytes + crc_from, stop + 1 - crc_from);
-        crc = UpdateCrc16(crc, &kLineFeed, 1);
+        crc.Add(bytes + crc_from, stop + 1 - crc_from);
+        crc.Add(&kLineFeed, 1);
       }
     }
     ++breaks_widened;
     at = crc_from = stop + 1;
   }
   if (take_crc) {
-    chunk.crc = UpdateCrc16(crc, bytes + crc_from, size - crc_from);
+    crc.Add(bytes + crc_from, size - crc_from);
+    chunk.crc = crc.Value();
     chunk.crc_length = size + breaks_widened;
   }
   if (chunk.is_long_line) {

@@ -22,8 +22,7 @@ bool LineReader::OpenForReading(const Str255& name) {
   Close();
   read_failed_ = false;
   taking_line_crc_ = false;
-  line_crc_ = 0;
-  crc_staged_ = 0;
+  line_crc_.Reset();
   if (!platform::CurrentPlatform().OpenForReading(name, &handle_)) return false;
   mode_ = Mode::kReading;
   return true;
@@ -33,57 +32,38 @@ void LineReader::OpenSource(std::unique_ptr<ByteSource> source) {
   Close();
   read_failed_ = false;
   taking_line_crc_ = false;
-  line_crc_ = 0;
-  crc_staged_ = 0;
+  line_crc_.Reset();
   source_ = std::move(source);
   mode_ = Mode::kReading;
 }
 
 void LineReader::StartLineCrc() {
   taking_line_crc_ = true;
-  line_crc_ = 0;
-  crc_staged_ = 0;
+  line_crc_.Reset();
   crc_from_ = start_;
 }
 
 std::uint16_t LineReader::LineCrc() {
   if (taking_line_crc_) TakeLineCrcUpTo(start_);
-  TakeStagedLineCrc();
-  return line_crc_;
-}
-
-void LineReader::AddToLineCrc(const unsigned char* bytes, std::size_t count) {
-  if (crc_staged_ + count > kCrcStaging) TakeStagedLineCrc();
-  if (count >= kCrcStaging) {
-    line_crc_ = UpdateCrc16(line_crc_, bytes, count);
-    return;
-  }
-  std::memcpy(crc_staging_ + crc_staged_, bytes, count);
-  crc_staged_ += count;
-}
-
-void LineReader::TakeStagedLineCrc() {
-  if (crc_staged_ == 0) return;
-  line_crc_ = UpdateCrc16(line_crc_, crc_staging_, crc_staged_);
-  crc_staged_ = 0;
+  return line_crc_.Value();
 }
 
 void LineReader::TakeLineCrcUpTo(long end) {
   if (end > crc_from_) {
-    AddToLineCrc(buffer_.get() + crc_from_, static_cast<std::size_t>(end - crc_from_));
+    line_crc_.Add(buffer_.get() + crc_from_, static_cast<std::size_t>(end - crc_from_));
   }
   crc_from_ = end;
 }
 
 void LineReader::CountLoneLineFeed(long at) {
   TakeLineCrcUpTo(at);
-  AddToLineCrc(kLineBreak, sizeof kLineBreak);
+  line_crc_.Add(kLineBreak, sizeof kLineBreak);
   crc_from_ = at + 1;
 }
 
 void LineReader::CountLoneCarriageReturn() {
   TakeLineCrcUpTo(start_);
-  AddToLineCrc(&kLineFeed, 1);
+  line_crc_.Add(&kLineFeed, 1);
 }
 
 bool LineReader::FillBuffer() {
@@ -238,9 +218,7 @@ std::int64_t LineReader::ReadRawBytesAt(std::uint64_t offset, unsigned char* buf
 }
 
 void LineReader::AppendLineCrc(std::uint16_t crc, std::uint64_t length) {
-  if (!taking_line_crc_) return;
-  TakeStagedLineCrc();
-  line_crc_ = CombineCrc16(line_crc_, crc, length);
+  if (taking_line_crc_) line_crc_.Reset(CombineCrc16(line_crc_.Value(), crc, length));
 }
 
 std::int64_t LineReader::SizeHint() const {
@@ -249,7 +227,6 @@ std::int64_t LineReader::SizeHint() const {
 
 bool LineReader::Close() {
   if (mode_ == Mode::kReading && taking_line_crc_) TakeLineCrcUpTo(start_);
-  TakeStagedLineCrc();
   bool ok = true;
   if (source_) {
     if (!source_->Close()) ok = false;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "io/byte_source.h"
+#include "io/crc16.h"
 #include "platform/platform.h"
 #include "text/str255.h"
 
@@ -96,11 +97,6 @@ class LineReader {
   void TakeLineCrcUpTo(long end);   // the bytes from crc_from_ to end go in
   void CountLoneLineFeed(long at);  // the LF at that place ends a line: CR LF goes in
   void CountLoneCarriageReturn();   // the CR just read ended a line by itself: LF goes in
-  // Where lines end in a lone LF or CR, each line and its break would go into the CRC on
-  // their own, a few dozen bytes at a time, which the CRC takes far slower than long runs:
-  // short pieces are gathered in crc_staging_ and go in together.
-  void AddToLineCrc(const unsigned char* bytes, std::size_t count);
-  void TakeStagedLineCrc();  // what crc_staging_ holds goes in
   // ReadLineView for a line that does not lie whole in the buffer: a call of its own, so
   // that the common case keeps a small frame without the copy's room.
   [[gnu::noinline]] std::string_view ReadLineAside();
@@ -116,11 +112,9 @@ class LineReader {
   bool read_failed_ = false;
   bool last_line_cut_ = false;
   bool taking_line_crc_ = false;
-  std::uint16_t line_crc_ = 0;
+  // Gathered: where lines end in a lone LF or CR, each line and its break come on their own.
+  GatheredCrc16 line_crc_;
   long crc_from_ = 0;  // while the line CRC is taken: the first buffered byte not in it
-  static constexpr std::size_t kCrcStaging = 2048;
-  unsigned char crc_staging_[kCrcStaging];  // bytes counted that line_crc_ does not hold yet
-  std::size_t crc_staged_ = 0;
 };
 
 }  // namespace vantrope
