@@ -12,7 +12,6 @@
 #ifndef VANTROPE_IO_LINE_READER_H_
 #define VANTROPE_IO_LINE_READER_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>

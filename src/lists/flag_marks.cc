@@ -23,9 +23,9 @@ constexpr std::uint32_t kTwoBytes = 0xFFFF;
 
 bool MayMentionIbn(std::string_view text) {
 #ifdef VANTROPE_BYTE_SCAN_SSE2
-  // Sixteen places at a time, each tested for the three bytes that would start there, the
-  // last block overlapping the one after it; a line shorter than eighteen bytes is left to
-  // the plain search.
+  // Sixteen places at a time from the end, each tested for the three bytes that would
+  // start there; the last block tested, at the line's start, overlaps the one after it. A
+  // line shorter than eighteen bytes is left to the plain search.
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   if (size >= 18) {

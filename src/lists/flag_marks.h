@@ -2,7 +2,8 @@
 // hosts look at, found in one pass: the first mention of "IBN" (anywhere, also inside
 // another flag or a value), the first "IBN:", "INA:" and "IP:", and whether "IBN" or
 // "INA:" occurs more than once. Each of those begins with an "I", so the pass looks at the
-// bytes after each "I" of the flags and at no other.
+// bytes after each "I" of the flags and at no other. MayMentionIbn tells the lines that
+// cannot have a mention before their fields are cut.
 // Checked against plain searches by flag_marks_test.cc.
 #ifndef VANTROPE_LISTS_FLAG_MARKS_H_
 #define VANTROPE_LISTS_FLAG_MARKS_H_
