@@ -25,7 +25,9 @@ if grep -qxF ./usr/share/man/man1/vantrope.1 <<< "$contents"; then
 fi
 
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+# lintian leaves files of its own in TMPDIR: it gets a folder that goes with the check.
+lintian_scratch=$(mktemp -d)
+trap 'rm -rf "$unpacked" "$lintian_scratch"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
 
 # The program has neither symbols nor debug information, and still runs.
@@ -63,7 +65,7 @@ fi
 
 command -v lintian > /dev/null || fail "lintian is not installed (Debian package lintian)"
 lintian_status=0
-findings=$(lintian --fail-on error "$deb" 2>&1) || lintian_status=$?
+findings=$(TMPDIR="$lintian_scratch" lintian --fail-on error "$deb" 2>&1) || lintian_status=$?
 # As root, lintian says so on every run; that is no finding.
 grep -v '^running with root privileges' <<< "$findings" || true
 [ "$lintian_status" -eq 0 ] || fail "lintian finds errors in $deb"
