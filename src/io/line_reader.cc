@@ -68,7 +68,9 @@ void LineReader::CountLoneCarriageReturn() {
 
 bool LineReader::FillBuffer() {
   if (input_done_) return false;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  // Not zeroed: only bytes read into it are ever looked at, and zeroing would touch every
+  // page of it at once, also for a file of a few lines.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   if (start_ == end_) {
     if (taking_line_crc_) TakeLineCrcUpTo(end_);
     start_ = end_ = crc_from_ = 0;

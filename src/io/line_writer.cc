@@ -21,7 +21,7 @@ LineWriter::~LineWriter() {
 bool LineWriter::CreateForWriting(const Str255& name) {
   Close();
   write_failed_ = false;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   if (!platform::CurrentPlatform().CreateForWriting(name, &handle_)) return false;
   open_ = true;
   at_line_start_ = true;
@@ -32,7 +32,7 @@ bool LineWriter::CreateForWriting(const Str255& name) {
 bool LineWriter::CreateReplacing(const Str255& name) {
   Close();
   write_failed_ = false;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   switch (platform::CurrentPlatform().BeginReplacement(name, &handle_)) {
     case platform::Replacement::kTemporaryFile:
       replacing_ = true;

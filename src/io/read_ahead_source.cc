@@ -8,7 +8,7 @@ namespace vantrope {
 
 ReadAheadSource::ReadAheadSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {
   for (Block& block : blocks_)
-    block.bytes = std::make_unique<unsigned char[]>(kBlockSize);
+    block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kBlockSize);
   try {
     worker_ = std::thread([this] { ReadAhead(); });
   } catch (const std::system_error&) {

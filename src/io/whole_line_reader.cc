@@ -5,7 +5,7 @@
 namespace vantrope {
 
 WholeLineReader::WholeLineReader(ByteSource& source)
-    : source_(source), buffer_(std::make_unique<unsigned char[]>(kBufferSize)) {}
+    : source_(source), buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)) {}
 
 bool WholeLineReader::Fill() {
   if (source_done_) return false;
