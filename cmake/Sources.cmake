@@ -11,6 +11,7 @@ set(vantrope_library_sources
   text/parse_integer.cc
   text/str255.cc
   text/text_utils.cc
+  text/wide_blocks.cc
   text/wildcard_match.cc
   platform/dos_timestamp.cc
   platform/platform.cc
@@ -22,6 +23,7 @@ set(vantrope_library_sources
   io/console_message.cc
   io/crc16.cc
   io/file_source.cc
+  io/line_break_search.cc
   io/line_chunks.cc
   io/line_reader.cc
   io/line_writer.cc
@@ -86,6 +88,7 @@ set(vantrope_unit_test_sources
   io/console_message_test.cc
   io/console_test.cc
   io/crc16_test.cc
+  io/line_break_search_test.cc
   io/line_reader_test.cc
   io/line_writer_test.cc
   io/read_ahead_source_test.cc
