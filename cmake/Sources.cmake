@@ -11,7 +11,6 @@ set(vantrope_library_sources
   text/parse_integer.cc
   text/str255.cc
   text/text_utils.cc
-  text/wide_blocks.cc
   text/wildcard_match.cc
   platform/dos_timestamp.cc
   platform/platform.cc
@@ -19,6 +18,7 @@ set(vantrope_library_sources
   platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
+  platform/wide_blocks.cc
   io/console.cc
   io/console_message.cc
   io/crc16.cc

@@ -1,6 +1,6 @@
 // The search for the bytes that end a line's text: CR, LF and SUB. Lines are mostly
 // printable bytes, so the search runs eight, sixteen or (where the processor can: see
-// text/wide_blocks.h) thirty-two bytes at a time. The choice is made here, so that it is
+// platform/wide_blocks.h) thirty-two bytes at a time. The choice is made here, so that it is
 // inlined into the line loop of every reader of list text.
 #ifndef VANTROPE_IO_LINE_BREAK_SEARCH_H_
 #define VANTROPE_IO_LINE_BREAK_SEARCH_H_
@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/wide_blocks.h"
 #include "text/byte_scan.h"
-#include "text/wide_blocks.h"
 
 namespace vantrope {
 
@@ -88,7 +88,7 @@ const unsigned char* FindCopyEndWide(const unsigned char* next, const unsigned c
 // The first CR, LF or SUB in [next, limit), or limit.
 inline const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
 #ifdef VANTROPE_WIDE_BLOCKS
-  if (limit - next >= 32 && WideBlocksUsable()) return FindCopyEndWide(next, limit);
+  if (limit - next >= 32 && platform::WideBlocksUsable()) return FindCopyEndWide(next, limit);
 #endif
   return FindCopyEndNarrow(next, limit);
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "text/wide_blocks.h"
+#include "platform/wide_blocks.h"
 
 namespace vantrope {
 namespace {
@@ -23,7 +23,7 @@ void ExpectEndOfPlainSearch(const std::vector<unsigned char>& bytes, std::size_t
   EXPECT_EQ(FindCopyEndNarrow(next, limit) - next, expected - next) << bytes.size() << " " << from;
   EXPECT_EQ(FindCopyEnd(next, limit) - next, expected - next) << bytes.size() << " " << from;
 #ifdef VANTROPE_WIDE_BLOCKS
-  if (WideBlocksUsable() && limit - next >= 32) {
+  if (platform::WideBlocksUsable() && limit - next >= 32) {
     EXPECT_EQ(FindCopyEndWide(next, limit) - next, expected - next) << bytes.size() << " " << from;
   }
 #endif

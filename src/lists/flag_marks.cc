@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/wide_blocks.h"
 #include "text/byte_scan.h"
-#include "text/wide_blocks.h"
 
 #ifdef VANTROPE_WIDE_BLOCKS
 #include <immintrin.h>
@@ -48,7 +48,7 @@ VANTROPE_WIDE_BLOCKS_TARGET bool MayMentionIbnWide(const unsigned char* bytes, s
 
 bool MayMentionIbn(std::string_view text) {
 #ifdef VANTROPE_WIDE_BLOCKS
-  if (text.size() >= 34 && WideBlocksUsable()) {
+  if (text.size() >= 34 && platform::WideBlocksUsable()) {
     return MayMentionIbnWide(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   }
 #endif

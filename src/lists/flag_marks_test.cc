@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wide_blocks.h"
 #include "testing/text_testing.h"
-#include "text/wide_blocks.h"
 
 namespace vantrope {
 namespace {
@@ -88,10 +88,10 @@ TEST(FlagMarksTest, AnIbnAnywhereInALineIsSeen) {
   // that overlaps the one after it, and lines too short for a block), beside texts that
   // come close to it; the answer must be that of a plain search. With the sixteen-byte
   // blocks, and with the wide ones where the processor has them.
-  const bool was_wide = UseWideBlocks(false);
+  const bool was_wide = platform::UseWideBlocks(false);
   for (const bool wide : {false, true}) {
-    UseWideBlocks(wide);
-    if (wide && !WideBlocksUsable()) continue;
+    platform::UseWideBlocks(wide);
+    if (wide && !platform::WideBlocksUsable()) continue;
     for (std::size_t length = 0; length <= 100; ++length) {
       const std::string blank(length, ',');
       EXPECT_FALSE(MayMentionIbn(blank)) << length;
@@ -108,7 +108,7 @@ TEST(FlagMarksTest, AnIbnAnywhereInALineIsSeen) {
     EXPECT_TRUE(MayMentionIbn("IBN" + std::string(250, 'x')));
     EXPECT_FALSE(MayMentionIbn(std::string(253, 'I') + "BB"));
   }
-  UseWideBlocks(was_wide);
+  platform::UseWideBlocks(was_wide);
 }
 
 }  // namespace

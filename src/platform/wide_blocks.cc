@@ -1,10 +1,10 @@
-#include "text/wide_blocks.h"
+#include "platform/wide_blocks.h"
 
 #ifdef VANTROPE_WIDE_BLOCKS
 #include <sys/platform/x86.h>
 #endif
 
-namespace vantrope {
+namespace vantrope::platform {
 
 namespace {
 
@@ -28,4 +28,4 @@ bool UseWideBlocks(bool wanted) {
   return was;
 }
 
-}  // namespace vantrope
+}  // namespace vantrope::platform

@@ -1,11 +1,11 @@
 // Wide blocks: whether the searches that run over every byte of a list may compare 32
 // bytes at once (AVX2) on this processor. The wide forms are compiled beside the others,
 // each for that processor alone, where the build targets x86-64 with a C library that
-// tells what the processor can do without asking it again (asking costs some 5 µs a time
+// tells what the processor can do without asking it again (asking costs some 5 microseconds a time
 // in a virtual machine); elsewhere, and on a processor without AVX2, the sixteen-byte
 // forms run.
-#ifndef VANTROPE_TEXT_WIDE_BLOCKS_H_
-#define VANTROPE_TEXT_WIDE_BLOCKS_H_
+#ifndef VANTROPE_PLATFORM_WIDE_BLOCKS_H_
+#define VANTROPE_PLATFORM_WIDE_BLOCKS_H_
 
 #include <cstddef>  // brings in the C library's version macros
 
@@ -16,7 +16,7 @@
 #define VANTROPE_WIDE_BLOCKS_TARGET [[gnu::target("avx2")]]
 #endif
 
-namespace vantrope {
+namespace vantrope::platform {
 
 namespace wide_blocks_detail {
 extern bool usable;
@@ -31,6 +31,6 @@ inline bool WideBlocksUsable() {
 // answers (never true where the processor or the build lacks it) and gives what it was.
 bool UseWideBlocks(bool wanted);
 
-}  // namespace vantrope
+}  // namespace vantrope::platform
 
-#endif  // VANTROPE_TEXT_WIDE_BLOCKS_H_
+#endif  // VANTROPE_PLATFORM_WIDE_BLOCKS_H_
