@@ -18,7 +18,7 @@ set(vantrope_library_sources
   platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
-  platform/wide_blocks.cc
+  platform/processor_features.cc
   io/console.cc
   io/console_message.cc
   io/crc16.cc

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/processor_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -195,14 +197,19 @@ VANTROPE_WIDE_CARRY_LESS_TARGET std::uint16_t UpdateByWideFolding(std::uint16_t 
   return FinishFolding(one, bytes, count);
 }
 
-// One look at the processor's feature bits, the first time a run is long enough to fold.
+// One look at the processor's feature bits, the first time a run is long enough to fold:
+// what the C library found where it tells, the processor's own answer otherwise.
 // (__builtin_cpu_supports would link the compiler's feature probe, which asks the
 // processor a dozen questions at every start, each a trip to the hypervisor on a VM.)
 bool CanFold() {
   static const bool supported = [] {
+#ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
+    return platform::ProcessorHasCarryLess();
+#else
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
     return (ecx & bit_PCLMUL) != 0 && (ecx & bit_SSSE3) != 0;
+#endif
   }();
   return supported;
 }
@@ -211,6 +218,9 @@ bool CanFold() {
 // registers across a switch of threads.
 bool CanFoldWide() {
   static const bool supported = [] {
+#ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
+    return platform::ProcessorHasWideCarryLess();
+#else
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!CanFold() || __get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
     constexpr unsigned kOsSavesRegisters = 1u << 27, kAvx = 1u << 28;
@@ -222,6 +232,7 @@ bool CanFoldWide() {
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
     constexpr unsigned kAvx2 = 1u << 5, kVpclmulqdq = 1u << 10;
     return (ebx & kAvx2) != 0 && (ecx & kVpclmulqdq) != 0;
+#endif
   }();
   return supported;
 }

@@ -1,6 +1,6 @@
 // The search for the bytes that end a line's text: CR, LF and SUB. Lines are mostly
 // printable bytes, so the search runs eight, sixteen or (where the processor can: see
-// platform/wide_blocks.h) thirty-two bytes at a time. The choice is made here, so that it is
+// platform/processor_features.h) thirty-two bytes at a time. The choice is made here, so that it is
 // inlined into the line loop of every reader of list text.
 #ifndef VANTROPE_IO_LINE_BREAK_SEARCH_H_
 #define VANTROPE_IO_LINE_BREAK_SEARCH_H_
@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/wide_blocks.h"
+#include "platform/processor_features.h"
 #include "text/byte_scan.h"
 
 namespace vantrope {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/wide_blocks.h"
+#include "platform/processor_features.h"
 
 namespace vantrope {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/wide_blocks.h"
+#include "platform/processor_features.h"
 #include "text/byte_scan.h"
 
 #ifdef VANTROPE_WIDE_BLOCKS

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/wide_blocks.h"
+#include "platform/processor_features.h"
 #include "testing/text_testing.h"
 
 namespace vantrope {

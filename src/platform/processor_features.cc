@@ -1,6 +1,6 @@
-#include "platform/wide_blocks.h"
+#include "platform/processor_features.h"
 
-#ifdef VANTROPE_WIDE_BLOCKS
+#ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
 #include <sys/platform/x86.h>
 #endif
 
@@ -17,6 +17,18 @@ bool ProcessorHasWideBlocks() {
 }
 
 }  // namespace
+
+#ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
+// "Active": the processor has it and the system lets it be used (for AVX2, keeps the
+// registers across a switch of threads).
+bool ProcessorHasCarryLess() {
+  return CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSSE3);
+}
+
+bool ProcessorHasWideCarryLess() {
+  return ProcessorHasCarryLess() && CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(VPCLMULQDQ);
+}
+#endif
 
 namespace wide_blocks_detail {
 bool usable = ProcessorHasWideBlocks();
