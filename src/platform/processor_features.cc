@@ -1,7 +1,15 @@
 #include "platform/processor_features.h"
 
 #ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
+// The header's inline functions return _Bool, a C type that clang does not take in C++
+// (g++ does): the C++ name stands for it while the header is read.
+#if defined(__clang__)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #endif
 
 namespace vantrope::platform {
