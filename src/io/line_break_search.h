@@ -1,7 +1,7 @@
 // The search for the bytes that end a line's text: CR, LF and SUB. Lines are mostly
 // printable bytes, so the search runs eight, sixteen or (where the processor can: see
-// platform/processor_features.h) thirty-two bytes at a time. The choice is made here, so that it is
-// inlined into the line loop of every reader of list text.
+// platform/processor_features.h) thirty-two bytes at a time. The choice is made here, so
+// that it is inlined into the line loop of every reader of list text.
 #ifndef VANTROPE_IO_LINE_BREAK_SEARCH_H_
 #define VANTROPE_IO_LINE_BREAK_SEARCH_H_
 
