@@ -118,11 +118,13 @@ struct Chunk {
 class Pipeline {
  public:
   // offset: where list was handed over to be read at offsets; -1 for a reading thread.
+  // applied_together: how many parsed chunks wake the calling thread when it waits to apply.
   Pipeline(LineReader& list, LineHandler& handler, int parsers, std::size_t chunk_bytes,
-           std::int64_t offset)
+           std::int64_t offset, std::size_t applied_together)
       : list_(list),
         handler_(handler),
         at_offsets_(offset >= 0),
+        applied_together_(applied_together),
         take_crc_(list.TakingLineCrc()),
         // Room for a dozen chunks beyond those being parsed: with fewer, on two cores the
         // chunks parsed out of turn filled the ring while the oldest was still parsed, and
@@ -141,7 +143,11 @@ class Pipeline {
         break;  // the system gives no more threads: those started do the work
       }
     }
-    helps_parsing_ = parsers_.size() < 2;
+    {
+      // The parsing threads look at it (under the lock) once they have parsed a chunk.
+      const std::lock_guard<std::mutex> lock(mutex_);
+      helps_parsing_ = parsers_.size() < 2;
+    }
     if (at_offsets_) return;
     try {
       reader_ = std::thread([this] { ReadChunks(); });
@@ -196,6 +202,9 @@ class Pipeline {
               WakeFillers();
             }
             to_apply_.wait(lock);
+            // Woken early (by the reading thread, say): sleeps on until there is enough.
+            while (!helps_parsing_ && !EnoughToApply())
+              to_apply_.wait(lock);
           }
         }
       }
@@ -221,6 +230,17 @@ class Pipeline {
   std::size_t RefillMark() const { return ring_.size() / 2; }
   // Under the lock: the chunks in the ring so far, read or taken to be read at offsets.
   std::size_t Filled() const { return at_offsets_ ? taken_ : read_; }
+  // Under the lock: whether the calling thread, waiting to apply, is worth waking: the next
+  // applied_together_ chunks parsed, or all up to the list's end, or the end reached.
+  bool EnoughToApply() const {
+    std::size_t end = applied_ + applied_together_;
+    if (at_offsets_ && last_ < end) end = last_ + 1;
+    if (!at_offsets_ && read_all_ && read_ < end) end = read_;
+    for (std::size_t number = applied_; number < end; ++number) {
+      if (number >= Filled() || !ring_[number % ring_.size()].is_parsed) return false;
+    }
+    return true;
+  }
   // Under the lock: whether a parsing thread may take a chunk now.
   bool CanTake() const {
     return at_offsets_ ? taken_ <= last_ && taken_ - applied_ < ring_.size() : taken_ < read_;
@@ -286,13 +306,17 @@ class Pipeline {
       if (!CanTake()) return;  // stopping, or every chunk is taken
       const std::size_t number = taken_;
       ParseNext(lock);
-      if (number == applied_) to_apply_.notify_one();  // the one the calling thread waits for
+      // The calling thread waits for the next chunk where it parses too, else for several.
+      if (helps_parsing_ ? number == applied_ : number >= applied_ && EnoughToApply()) {
+        to_apply_.notify_one();
+      }
     }
   }
 
   LineReader& list_;
   LineHandler& handler_;
   const bool at_offsets_;
+  const std::size_t applied_together_;
   std::optional<ChunkCutter> cutter_;          // with a reading thread
   std::optional<OffsetChunks> offset_chunks_;  // read at offsets
   const bool take_crc_;
@@ -348,7 +372,12 @@ std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPl
     // they were measured 8% faster than one with the calling thread parsing too.
     const std::int64_t offset = list.HandOverAtOffsets();
     const int parsers = offset >= 0 ? std::max(2, plan.threads - 1) : plan.threads - 1;
-    Pipeline pipeline(list, handler, parsers, plan.chunk_bytes, offset);
+    // Where the calling thread has no core of its own, waking it for every chunk took a core
+    // from a parsing thread some 350 times in a run of a 1,000,000-line list, for a moment's
+    // work each time: it waits for four then (2% faster on two cores, measured). With a core
+    // of its own it applies each chunk at once (waiting for four was slower there).
+    const std::size_t applied_together = parsers >= plan.threads ? 4 : 1;
+    Pipeline pipeline(list, handler, parsers, plan.chunk_bytes, offset, applied_together);
     if (pipeline.IsReading()) return count + pipeline.Run();
   }
   return count + HandleOnThisThread(list, handler, kEveryLine);

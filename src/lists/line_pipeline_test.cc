@@ -247,9 +247,13 @@ TEST(LinePipelineTest, NoLineAfterTheEndIsApplied) {
     text += "never read 7\r\n";
   const Outcome serial = Handle(text, ParsingPlan{});
   ASSERT_EQ(serial.applied.back(), "slow|");
-  for (const std::size_t chunk_bytes : {std::size_t{16}, std::size_t{23}, std::size_t{100}}) {
-    ASSERT_EQ(Handle(text, ParsingPlan{4, 0, chunk_bytes}, 1 << 20, kNoFailure, true), serial)
-        << chunk_bytes;
+  // On two threads the calling thread waits for several chunks at once, on four for each.
+  for (const int threads : {2, 4}) {
+    for (const std::size_t chunk_bytes : {std::size_t{16}, std::size_t{23}, std::size_t{100}}) {
+      ASSERT_EQ(Handle(text, ParsingPlan{threads, 0, chunk_bytes}, 1 << 20, kNoFailure, true),
+                serial)
+          << threads << " threads, chunks of " << chunk_bytes;
+    }
   }
 }
 
@@ -262,9 +266,13 @@ TEST(LinePipelineTest, AReadFailureEndsTheListAsOnOneThread) {
     ASSERT_TRUE(serial.read_failed);
     for (const std::size_t chunk_bytes : {std::size_t{7}, std::size_t{300}, std::size_t{65536}}) {
       for (const bool at_offsets : {false, true}) {
-        SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
-                     std::to_string(chunk_bytes) + (at_offsets ? ", at offsets" : ""));
-        ASSERT_EQ(Handle(text, ParsingPlan{4, 0, chunk_bytes}, 1000, fail_at, at_offsets), serial);
+        for (const int threads : {2, 4}) {
+          SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
+                       std::to_string(chunk_bytes) + (at_offsets ? ", at offsets" : "") + ", " +
+                       std::to_string(threads) + " threads");
+          ASSERT_EQ(Handle(text, ParsingPlan{threads, 0, chunk_bytes}, 1000, fail_at, at_offsets),
+                    serial);
+        }
       }
     }
   }
