@@ -201,10 +201,11 @@ class Pipeline {
               wake_fillers = false;
               WakeFillers();
             }
-            to_apply_.wait(lock);
-            // Woken early (by the reading thread, say): sleeps on until there is enough.
-            while (!helps_parsing_ && !EnoughToApply())
+            if (helps_parsing_) {
               to_apply_.wait(lock);
+            } else {
+              to_apply_.wait(lock, [this] { return EnoughToApply(); });
+            }
           }
         }
       }
@@ -307,7 +308,7 @@ class Pipeline {
       const std::size_t number = taken_;
       ParseNext(lock);
       // The calling thread waits for the next chunk where it parses too, else for several.
-      if (helps_parsing_ ? number == applied_ : number >= applied_ && EnoughToApply()) {
+      if (helps_parsing_ ? number == applied_ : EnoughToApply()) {
         to_apply_.notify_one();
       }
     }
