@@ -28,6 +28,15 @@ struct DirectoryEntry {
   std::uint32_t timestamp;  // last-write time in local time, packed as DOS date and time
 };
 
+// Which file a name stands for, so that two names of one file (a link, "./" before a
+// name) are told from two files: device and inode on POSIX, volume serial and file index
+// on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 using DirectoryVisitor = std::function<void(const DirectoryEntry&)>;
 
 // How a file that is to be replaced whole is begun (Platform::BeginReplacement).
@@ -91,6 +100,10 @@ class Platform {
   // The same test, giving the file's timestamp as a directory search gives it (the last
   // write, in local time, packed as DOS date and time): for a file named without wildcards.
   virtual bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) = 0;
+
+  // The identity of the existing file that name names, also through symbolic links; false
+  // when there is none (or the empty name). Opens nothing that could block (a FIFO).
+  virtual bool IdentifyFile(const Str255& name, FileIdentity* identity) = 0;
 
   // What name names; opens nothing that could block (a FIFO).
   virtual PathKind ClassifyPath(const Str255& name) = 0;

@@ -111,6 +111,17 @@ class PosixPlatform final : public Platform {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
 
+  bool IdentifyFile(const Str255& name, FileIdentity* identity) override {
+    std::string path;
+    struct stat info;
+    if (name.Empty() || !ToSystemPath(name, &path) || ::stat(path.c_str(), &info) != 0) {
+      return false;
+    }
+    *identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                             static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+  }
+
   PathKind ClassifyPath(const Str255& name) override {
     if (name.Empty()) return PathKind::kStandardOutput;
     std::string path;

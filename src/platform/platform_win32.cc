@@ -395,6 +395,21 @@ class Win32Platform final : public Platform {
     return regular;
   }
 
+  bool IdentifyFile(const Str255& name, FileIdentity* identity) override {
+    std::string path;
+    if (name.Empty() || !ToSystemPath(name, &path)) return false;
+    const HANDLE file = OpenForAttributes(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    if (!known) return false;
+    *identity = FileIdentity{
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return true;
+  }
+
   PathKind ClassifyPath(const Str255& name) override {
     if (name.Empty()) return PathKind::kStandardOutput;
     std::string path;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,16 @@ bool FakePlatform::IsRegularFile(const Str255& name) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto found = entries_.find(path);
   return found != entries_.end() && !found->second.is_folder;
+}
+
+bool FakePlatform::IdentifyFile(const Str255& name, FileIdentity* identity) {
+  std::string path;
+  if (name.Empty() || !ToSystemPath(name, &path)) return false;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = entries_.find(path);
+  if (found == entries_.end()) return false;
+  *identity = FileIdentity{1, std::hash<std::string>{}(path)};
+  return true;
 }
 
 PathKind FakePlatform::ClassifyPath(const Str255& name) {

@@ -51,6 +51,8 @@ class FakePlatform final : public Platform {
   bool CommitReplacement(FileHandle handle) override { return CloseFile(handle); }
   void AbandonReplacement() override {}
   bool IsRegularFile(const Str255& name) override;
+  // Each file and folder its own identity; two spellings of a path are two files.
+  bool IdentifyFile(const Str255& name, FileIdentity* identity) override;
   // Never the standard output, which the fake keeps in memory.
   PathKind ClassifyPath(const Str255& name) override;
   bool RegularFileTimestamp(const Str255& name, std::uint32_t* timestamp) override;
