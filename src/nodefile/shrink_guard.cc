@@ -33,12 +33,17 @@ bool ShrinksTooMuch(std::int64_t new_lines, std::uint64_t old_lines, int percent
 }
 
 bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& console) {
-  if (!settings.MAXSHRINK || settings.NODEFILE.Empty()) return false;
+  // Without MAXSHRINK an empty result still never replaces a file that has lines: it would
+  // take every link of the mailer down. Any share below 100 keeps it exactly then.
+  constexpr int kKeepsAnyLine = 0;
+  if (!settings.MAXSHRINK && new_lines != 0) return false;
+  const int percent = settings.MAXSHRINK ? *settings.MAXSHRINK : kKeepsAnyLine;
+  if (settings.NODEFILE.Empty()) return false;
   // Anything but a regular file (a device, a FIFO) is written in place as usual; a FIFO
   // is never opened here, since that would wait for a writer.
   if (!platform::CurrentPlatform().IsRegularFile(settings.NODEFILE)) return false;
   const std::uint64_t old_lines = CountLineFeeds(settings.NODEFILE);
-  if (!ShrinksTooMuch(new_lines, old_lines, *settings.MAXSHRINK)) return false;
+  if (!ShrinksTooMuch(new_lines, old_lines, percent)) return false;
   // Written in pieces, so that a long name cannot cut the counts off the line.
   console.WriteText("! node file kept: ");
   WriteQuoted(console, settings.NODEFILE);

@@ -20,9 +20,10 @@ std::uint64_t CountLineFeeds(const Str255& name);
 bool ShrinksTooMuch(std::int64_t new_lines, std::uint64_t old_lines, int percent);
 
 // True, after printing "! node file kept: " + the quoted NODEFILE + ": " + new_lines +
-// " lines would replace " + the old line count, when MAXSHRINK is set and NODEFILE names
-// an existing regular file (or a symbolic link to one) that the new lines would shrink
-// too much. Creates and changes nothing.
+// " lines would replace " + the old line count, when NODEFILE names an existing regular
+// file (or a symbolic link to one) that the new lines would shrink too much: by more than
+// MAXSHRINK's percent where it is set, else to no line at all from at least one. Creates
+// and changes nothing.
 bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& console);
 
 }  // namespace vantrope

@@ -90,7 +90,12 @@ CASES = [
     # The node file of a run without sources.
     config("", name="an empty configuration: totals of 0, nothing to write, status 0",
            stdout=report(*EMPTY_RUN)),
-    config("NODEFILE out.txt\r\n", name="an existing node file is emptied",
+    config("NODEFILE out.txt\r\n", name="an existing node file with a line is kept, status 5",
+           files={"out.txt": "old line\r\n"}, status=5,
+           stdout=report(*EMPTY_RUN, '! node file kept: "out.txt": 0 lines would replace 1'),
+           outputs={"out.txt": b"old line\r\n"}),
+    config("NODEFILE out.txt\r\nMAXSHRINK 100\r\n",
+           name="MAXSHRINK 100 lets an empty result empty an existing node file",
            files={"out.txt": "old line\r\n"},
            stdout=report(*EMPTY_RUN), outputs={"out.txt": b""}),
     config("NODEFILE sub/out.txt\r\n", name="a node file in an existing folder",

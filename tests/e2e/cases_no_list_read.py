@@ -5,6 +5,8 @@ status 5; one list read, even an empty one or one read only in part, writes as u
 from harness import NO_ADDRESS, NO_LIST_READ, Case, crlf, report, totals
 
 OLD_NODE_FILE = b"2:2/1 old.example\r\n2:2/2 older.example\r\n"
+# An empty result never replaces a node file that has lines.
+KEPT_EMPTY = '! node file kept: "out.txt": 0 lines would replace 2'
 ONE_NODE = ",7,Sys,Here,Sysop,-Unpublished-,300,IBN:seven.example\r\n"
 ARJ_ARCHIVE = b"\x60\xea\x29\x00\r\n" + ONE_NODE.encode()
 
@@ -62,8 +64,18 @@ CASES = [
                        '* parsing nodelist  : "nodelist.002" [1]',
                        '? cannot unpack pointlist: "points.arj"', *totals(1, 0, 0, 1)),
          outputs={"out.txt": crlf("2:2/7 seven.example")}),
-    Case("an empty list is a list read: the node file is emptied",
+    # A list read without nodes is a list read: what keeps the old file then is the
+    # empty result, not the lists.
+    Case("an empty list is a list read: the empty result keeps the node file",
          files={"vantrope.cfg": config("NODELIST missing.001 fidonet 2",
+                                       "NODELIST empty.002 fidonet 2"),
+                "empty.002": "", "out.txt": OLD_NODE_FILE},
+         stdout=report('? cannot open nodelist: "missing.001"',
+                       '* parsing nodelist  : "empty.002" [0]', *totals(0, 0, 0, 0),
+                       KEPT_EMPTY),
+         status=5, outputs={"out.txt": OLD_NODE_FILE}),
+    Case("an empty list is a list read: MAXSHRINK 100 empties the node file",
+         files={"vantrope.cfg": config("MAXSHRINK 100", "NODELIST missing.001 fidonet 2",
                                        "NODELIST empty.002 fidonet 2"),
                 "empty.002": "", "out.txt": OLD_NODE_FILE},
          stdout=report('? cannot open nodelist: "missing.001"',
@@ -71,12 +83,13 @@ CASES = [
          outputs={"out.txt": b""}),
     Case("an empty list on standard input is a list read",
          files={"vantrope.cfg": config("POINTLIST"), "out.txt": OLD_NODE_FILE}, stdin=b"",
-         stdout=report('* parsing pointlist : "" [0]', *totals(0, 0, 0, 0)),
-         outputs={"out.txt": b""}),
+         stdout=report('* parsing pointlist : "" [0]', *totals(0, 0, 0, 0), KEPT_EMPTY),
+         status=5, outputs={"out.txt": OLD_NODE_FILE}),
     Case("a list read only in part is a list read",
          files={"vantrope.cfg": config("NODELIST /proc/self/mem fidonet 2"),
                 "out.txt": OLD_NODE_FILE},
          stdout=report('* parsing nodelist  : "/proc/self/mem" [0]',
-                       '? cannot read "/proc/self/mem" to its end', *totals(0, 0, 0, 0)),
-         outputs={"out.txt": b""}, platform="posix"),
+                       '? cannot read "/proc/self/mem" to its end', *totals(0, 0, 0, 0),
+                       KEPT_EMPTY),
+         status=5, outputs={"out.txt": OLD_NODE_FILE}, platform="posix"),
 ]
