@@ -198,6 +198,9 @@ bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Co
                     MessageLength::kCutAt255);
     return false;
   }
+  // Editors that save UTF-8 (Windows Notepad among them) may begin the file with a byte
+  // order mark; it would make the first keyword unknown and lose its line.
+  file.SkipLeadingBytes("\xEF\xBB\xBF");
   while (!file.EndOfInput()) {
     Str255 line = TrimSpaces(file.ReadLine(), kTrimBoth);
     if (line.Empty() || line.At(1) == '#') continue;

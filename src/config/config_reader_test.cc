@@ -288,6 +288,27 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
        {"x"},
        ""},
       {"FORMAT " + Repeat('f', 300) + "\r\n", {.format = Repeat('f', 248)}, {}, {}, ""},
+      // A UTF-8 byte order mark before the first keyword is no part of it; its line is cut
+      // at 255 bytes after it. Anywhere else the mark's bytes are bytes.
+      {"\xEF\xBB\xBFNODELIST nl.* fidonet 2\r\n", {}, {{"nl.*", "fidonet", "2"}}, {}, ""},
+      {"\xEF\xBB\xBF", {}, {}, {}, ""},
+      {"\xEF\xBB\xBF"
+       "FORMAT " +
+           Repeat('f', 300) + "\r\n",
+       {.format = Repeat('f', 248)},
+       {},
+       {},
+       ""},
+      {" \xEF\xBB\xBFNODEFILE n\r\n", {}, {}, {}, Warning("\xEF\xBB\xBFNODEFILE")},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFNODEFILE n\r\n", {}, {}, {}, Warning("\xEF\xBB\xBFNODEFILE")},
+      {"NODEFILE n\r\n\xEF\xBB\xBF"
+       "FORMAT f\r\n",
+       {.node_file = "n"},
+       {},
+       {},
+       Warning("\xEF\xBB\xBF"
+               "FORMAT")},
+      {"\xEF\xBB", {}, {}, {}, Warning("\xEF\xBB")},
       {"FORMAT " + Repeat('f', 248) + "FOO bar\r\nNODEFILE n",
        {.format = Repeat('f', 248), .node_file = "n"},
        {},

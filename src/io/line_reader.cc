@@ -94,6 +94,21 @@ bool LineReader::EndOfInput() {
   return buffer_[start_] == kEndOfFile;
 }
 
+bool LineReader::SkipLeadingBytes(std::string_view prefix) {
+  if (mode_ != Mode::kReading) return false;
+  // A pipe may give the bytes one at a time.
+  while (static_cast<std::size_t>(end_ - start_) < prefix.size() && FillBuffer()) {
+  }
+  const long buffered = end_ - start_;
+  if (static_cast<std::size_t>(buffered) < prefix.size() ||
+      std::string_view(reinterpret_cast<const char*>(buffer_.get() + start_), prefix.size()) !=
+          prefix) {
+    return false;
+  }
+  start_ += static_cast<long>(prefix.size());
+  return true;
+}
+
 Str255 LineReader::ReadLine() {
   Str255 line;
   last_line_cut_ = false;

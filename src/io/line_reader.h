@@ -38,6 +38,9 @@ class LineReader {
   // Reads from a source of any kind (an archive member, a test's fake).
   void OpenSource(std::unique_ptr<ByteSource> source);
   bool EndOfInput();
+  // At the very start of the input: skips prefix (a few bytes) when the input begins with
+  // it, as a byte order mark; true when it did. Reads at most until it can tell.
+  bool SkipLeadingBytes(std::string_view prefix);
   // The next line without its line break. Call only while EndOfInput() is false.
   Str255 ReadLine();
   // The same line as a view, valid until the next call that reads or closes: into the
