@@ -1,14 +1,18 @@
 #include "lists/list_frame.h"
 
 #include <memory>
+#include <vector>
 
 #include "archive/list_file_source.h"
 #include "io/console_message.h"
 #include "io/line_reader.h"
 #include "lists/carried_crc.h"
 #include "lists/line_pipeline.h"
+#include "lists/nodediff_candidates.h"
 #include "lists/nodediff_chain.h"
 #include "lists/source_resolver.h"
+#include "platform/platform.h"
+#include "text/text_utils.h"
 
 namespace vantrope {
 
@@ -17,12 +21,34 @@ const ListKind kNodelistKind = {"* parsing nodelist  : ", "? cannot open nodelis
 const ListKind kPointlistKind = {"* parsing pointlist : ", "? cannot open pointlist: ",
                                  "? cannot unpack pointlist: ", "? bad CRC in pointlist: "};
 
+namespace {
+
+// The files a pattern's own NODEDIFF lines find: when a list and its diffs share a name
+// (tqwnet.226, tqwnet.d33), the newest match of the list's pattern is often a diff.
+std::vector<platform::FileIdentity> OwnDiffsOfPattern(const Str255& file_name,
+                                                      const ListContext& context) {
+  std::vector<platform::FileIdentity> identities;
+  if (!HasWildcards(file_name) || context.nodediffs == nullptr || context.nodediffs->empty()) {
+    return identities;
+  }
+  platform::Platform& platform = platform::CurrentPlatform();
+  for (const NodediffCandidate& candidate :
+       FindNodediffCandidates(*context.nodediffs, context.settings.NODELISTPATH, Str255())) {
+    platform::FileIdentity identity;
+    if (platform.IdentifyFile(candidate.path, &identity)) identities.push_back(identity);
+  }
+  return identities;
+}
+
+}  // namespace
+
 bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& context,
               LineHandler& handler) {
   Console& console = context.console;
   const Str255& nodelist_path = context.settings.NODELISTPATH;
   Str255 path;
-  const Resolution resolution = SourceResolver(file_name, nodelist_path, &path);
+  const Resolution resolution =
+      SourceResolver(file_name, nodelist_path, &path, OwnDiffsOfPattern(file_name, context));
   if (resolution == Resolution::kNotFound) {
     console.WriteText("? cannot find ");
     WriteQuoted(console, file_name);

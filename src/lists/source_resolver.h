@@ -6,6 +6,9 @@
 #ifndef VANTROPE_LISTS_SOURCE_RESOLVER_H_
 #define VANTROPE_LISTS_SOURCE_RESOLVER_H_
 
+#include <vector>
+
+#include "platform/platform.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -17,7 +20,10 @@ enum class Resolution {
   kNotFound,     // a pattern that matches no file (or none whose path fits); path not set
 };
 
-Resolution SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255* path);
+// A pattern's matches that are one of the files in passed_over (by identity, however their
+// paths are written) take no part: a list's own diffs often share its name.
+Resolution SourceResolver(const Str255& file_name, const Str255& nodelist_path, Str255* path,
+                          const std::vector<platform::FileIdentity>& passed_over = {});
 
 }  // namespace vantrope
 

@@ -200,7 +200,8 @@ CASES = [damaged_case(name, lines) for name, lines in DAMAGED] + [
          outputs={"nodes.txt": crlf(*NODES_107_OTHER)}),
     Case("older diffs, unrelated ones, archives of other kinds and the list itself are passed over "
          "without a word",
-         files={"vantrope.cfg": CONFIG + "NODELIST nodelist.* fidonet 2\nNODEDIFF nodelist.*\n"
+         # A fixed list name: a pattern would never pick a file its own diffs match.
+         files={"vantrope.cfg": CONFIG + "NODELIST nodelist.100 fidonet 2\nNODEDIFF nodelist.*\n"
                                 "NODEDIFF nodediff.*\n",
                 "nodelist.100": text(LIST_100),
                 # The diff that made day 100 from day 93: its first line is day 93's.
