@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the .deb and .tar.gz from the default build and checks that the .deb installs
-# the program, its man page, the examples, the licence and the changelog where a sysop
-# looks for them, in the form a distribution takes: a stripped program that runs, the man
-# page and changelog gzipped, the copyright file in Debian's format holding LICENSE, and
-# no error from lintian (Debian package lintian).
+# Builds the .deb and .tar.gz from a build folder (the default build's unless one is
+# named) and checks that the .deb installs the program, its man page, the examples, the
+# licence and the changelog where a sysop looks for them, in the form a distribution
+# takes: a stripped program that runs, the man page and changelog gzipped, the copyright
+# file in Debian's format holding LICENSE, and neither an error nor a warning from lintian
+# (Debian package lintian).
 set -euo pipefail
 license="$(cd "$(dirname "$0")/../.." && pwd)/LICENSE"
 build=${1:-build/default}
@@ -65,11 +66,11 @@ fi
 
 command -v lintian > /dev/null || fail "lintian is not installed (Debian package lintian)"
 lintian_status=0
-findings=$(TMPDIR="$lintian_scratch" lintian --fail-on error "$deb" 2>&1) || lintian_status=$?
+findings=$(TMPDIR="$lintian_scratch" lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
 # As root, lintian says so on every run; that is no finding.
 grep -v '^running with root privileges' <<< "$findings" || true
-[ "$lintian_status" -eq 0 ] || fail "lintian finds errors in $deb"
+[ "$lintian_status" -eq 0 ] || fail "lintian finds errors or warnings in $deb"
 
 ls "$build"/vantrope-*.tar.gz > /dev/null
 echo "package check: $(basename "$deb") holds the stripped program, man page, examples," \
-     "licence and changelog, and lintian finds no error in it"
+     "licence and changelog, and lintian finds no error or warning in it"
