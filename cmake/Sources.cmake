@@ -15,15 +15,14 @@ set(vantrope_library_sources
   platform/dos_timestamp.cc
   platform/platform.cc
   platform/posix_search.cc
+  platform/processor_features.cc
   platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
-  platform/processor_features.cc
   io/console.cc
   io/console_message.cc
   io/crc16.cc
   io/file_source.cc
-  io/line_break_search.cc
   io/line_chunks.cc
   io/line_reader.cc
   io/line_writer.cc

@@ -5,7 +5,6 @@
 #include "platform/processor_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define VANTROPE_CRC16_CARRY_LESS 1
 #endif
@@ -134,106 +133,9 @@ VANTROPE_CARRY_LESS_TARGET std::uint16_t UpdateByFolding(std::uint16_t crc,
   return FinishFolding(a, bytes, count);
 }
 
-// The same thirty-two bytes at a time, where the processor multiplies two pairs at once
-// (VPCLMULQDQ on 256-bit registers, with AVX2): each register holds two accumulators 16
-// bytes apart, and four registers take 128 bytes a turn; at the end they are folded into
-// one. Measured 1.6 times the bytes per second of the 128-bit folding (13.3-15.2 GB/s
-// against 8.2-9.4) on this project's machine.
-constexpr std::size_t kWideFoldingMinimum = 256;
-constexpr std::uint64_t kXTo256 = PowerOfX(256), kXTo320 = PowerOfX(320);
-constexpr std::uint64_t kXTo1024 = PowerOfX(1024), kXTo1088 = PowerOfX(1088);
-
-#define VANTROPE_WIDE_CARRY_LESS_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,ssse3")))
-
-// Thirty-two bytes as two 128-bit numbers, the first sixteen in the low half, each with
-// its first byte highest.
-VANTROPE_WIDE_CARRY_LESS_TARGET inline __m256i LoadTwo(const unsigned char* at) {
-  const __m256i reverse = _mm256_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
-                                          1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), reverse);
-}
-
-// Fold on both halves, with the same constants in each.
-VANTROPE_WIDE_CARRY_LESS_TARGET inline __m256i FoldTwo(__m256i value, __m256i constants) {
-  return _mm256_xor_si256(_mm256_clmulepi64_epi128(value, constants, 0x11),
-                          _mm256_clmulepi64_epi128(value, constants, 0x00));
-}
-
-VANTROPE_WIDE_CARRY_LESS_TARGET inline __m256i InBothHalves(std::uint64_t high, std::uint64_t low) {
-  return _mm256_set_epi64x(static_cast<long long>(high), static_cast<long long>(low),
-                           static_cast<long long>(high), static_cast<long long>(low));
-}
-
-VANTROPE_WIDE_CARRY_LESS_TARGET std::uint16_t UpdateByWideFolding(std::uint16_t crc,
-                                                                  const unsigned char* bytes,
-                                                                  std::size_t count) {
-  const __m256i by_1024 = InBothHalves(kXTo1088, kXTo1024);
-  const __m256i by_256 = InBothHalves(kXTo320, kXTo256);
-
-  // The CRC so far joins the first two bytes, the top of the first register's low half.
-  __m256i a0 = _mm256_xor_si256(LoadTwo(bytes),
-                                _mm256_set_epi64x(0, 0, static_cast<long long>(crc) << 48, 0));
-  __m256i a1 = LoadTwo(bytes + 32);
-  __m256i a2 = LoadTwo(bytes + 64);
-  __m256i a3 = LoadTwo(bytes + 96);
-  bytes += 128;
-  count -= 128;
-  for (; count >= 128; bytes += 128, count -= 128) {
-    a0 = _mm256_xor_si256(FoldTwo(a0, by_1024), LoadTwo(bytes));
-    a1 = _mm256_xor_si256(FoldTwo(a1, by_1024), LoadTwo(bytes + 32));
-    a2 = _mm256_xor_si256(FoldTwo(a2, by_1024), LoadTwo(bytes + 64));
-    a3 = _mm256_xor_si256(FoldTwo(a3, by_1024), LoadTwo(bytes + 96));
-  }
-  __m256i a = _mm256_xor_si256(FoldTwo(a0, by_256), a1);
-  a = _mm256_xor_si256(FoldTwo(a, by_256), a2);
-  a = _mm256_xor_si256(FoldTwo(a, by_256), a3);
-  for (; count >= 32; bytes += 32, count -= 32)
-    a = _mm256_xor_si256(FoldTwo(a, by_256), LoadTwo(bytes));
-  // The low half's bytes come sixteen before the high half's.
-  const __m128i by_128 =
-      _mm_set_epi64x(static_cast<long long>(kXTo192), static_cast<long long>(kXTo128));
-  const __m128i one =
-      _mm_xor_si128(Fold(_mm256_castsi256_si128(a), by_128), _mm256_extracti128_si256(a, 1));
-  return FinishFolding(one, bytes, count);
-}
-
-// One look at the processor's feature bits, the first time a run is long enough to fold:
-// what the C library found where it tells, the processor's own answer otherwise.
-// (__builtin_cpu_supports would link the compiler's feature probe, which asks the
-// processor a dozen questions at every start, each a trip to the hypervisor on a VM.)
+// One look at the processor's feature bits, the first time a run is long enough to fold.
 bool CanFold() {
-  static const bool supported = [] {
-#ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
-    return platform::ProcessorHasCarryLess();
-#else
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (ecx & bit_PCLMUL) != 0 && (ecx & bit_SSSE3) != 0;
-#endif
-  }();
-  return supported;
-}
-
-// The same for the wide folding: the instructions, and a system that keeps the 256-bit
-// registers across a switch of threads.
-bool CanFoldWide() {
-  static const bool supported = [] {
-#ifdef VANTROPE_PROCESSOR_FEATURES_KNOWN
-    return platform::ProcessorHasWideCarryLess();
-#else
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!CanFold() || __get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    constexpr unsigned kOsSavesRegisters = 1u << 27, kAvx = 1u << 28;
-    if ((ecx & kOsSavesRegisters) == 0 || (ecx & kAvx) == 0) return false;
-    unsigned saved_low = 0, saved_high = 0;
-    __asm__ volatile("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
-    constexpr unsigned kSseAndAvxState = 0x6;
-    if ((saved_low & kSseAndAvxState) != kSseAndAvxState) return false;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    constexpr unsigned kAvx2 = 1u << 5, kVpclmulqdq = 1u << 10;
-    return (ebx & kAvx2) != 0 && (ecx & kVpclmulqdq) != 0;
-#endif
-  }();
+  static const bool supported = platform::ProcessorHasCarryLess();
   return supported;
 }
 
@@ -267,7 +169,6 @@ std::uint16_t CombineCrc16(std::uint16_t first, std::uint16_t second, std::uint6
 
 std::uint16_t UpdateCrc16(std::uint16_t crc, const unsigned char* bytes, std::size_t count) {
 #ifdef VANTROPE_CRC16_CARRY_LESS
-  if (count >= kWideFoldingMinimum && CanFoldWide()) return UpdateByWideFolding(crc, bytes, count);
   if (count >= kFoldingMinimum && CanFold()) return UpdateByFolding(crc, bytes, count);
 #endif
   return UpdateByTables(crc, bytes, count);

@@ -49,25 +49,6 @@ TEST(Crc16Test, AgreesWithTheDefinitionInAnyPieces) {
   }
 }
 
-// Lengths around the 128-byte turns and 32-byte steps of the wide folding, whole and
-// after a first piece that leaves a CRC to join: the same as the definition.
-TEST(Crc16Test, AgreesWithTheDefinitionAroundTheWideBlocks) {
-  std::mt19937 random(31337);
-  for (std::size_t length = 250; length <= 1100; ++length) {
-    std::string bytes(length, '\0');
-    for (char& c : bytes)
-      c = static_cast<char>(random() & 0xFF);
-    const std::uint16_t expected = BitByBit(bytes);
-    ASSERT_EQ(Crc(bytes), expected) << "length " << length;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (const std::size_t split : {1u, 2u, 15u, 16u, 17u, 33u, 100u, 129u}) {
-      const std::uint16_t head = UpdateCrc16(0, data, split);
-      ASSERT_EQ(UpdateCrc16(head, data + split, length - split), expected)
-          << "length " << length << " split at " << split;
-    }
-  }
-}
-
 TEST(Crc16Test, AgreesWithTheDefinitionOverLongTexts) {
   std::mt19937 random(17);
   for (const std::size_t length : {65536u, 100003u}) {

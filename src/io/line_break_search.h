@@ -1,7 +1,6 @@
 // The search for the bytes that end a line's text: CR, LF and SUB. Lines are mostly
-// printable bytes, so the search runs eight, sixteen or (where the processor can: see
-// platform/processor_features.h) thirty-two bytes at a time. The choice is made here, so
-// that it is inlined into the line loop of every reader of list text.
+// printable bytes, so the search runs sixteen bytes at a time (SSE2, every x86-64 build)
+// or a word at a time; it is inlined into the line loop of every reader of list text.
 #ifndef VANTROPE_IO_LINE_BREAK_SEARCH_H_
 #define VANTROPE_IO_LINE_BREAK_SEARCH_H_
 
@@ -9,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/processor_features.h"
 #include "text/byte_scan.h"
 
 namespace vantrope {
@@ -29,8 +27,7 @@ constexpr std::array<bool, 256> kEndsCopy = [] {
 // so sixteen or eight bytes at a time are let through while none is below 27, as all three
 // are; in a word that holds a low byte, the first such byte is picked out at once and, when
 // it is no line end (a tab, say), the search goes on after it.
-inline const unsigned char* FindCopyEndNarrow(const unsigned char* next,
-                                              const unsigned char* limit) {
+inline const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
   // The first byte below 27 in a word is marked exactly: in a little-endian word it is the
   // first in memory.
   const auto low_bytes = [](std::uint64_t word) {
@@ -77,20 +74,6 @@ inline const unsigned char* FindCopyEndNarrow(const unsigned char* next,
       }
     }
   }
-}
-
-#ifdef VANTROPE_WIDE_BLOCKS
-// The same as FindCopyEndNarrow, thirty-two bytes at a time, for a range of at least 32
-// bytes on a processor with AVX2 (line_break_search.cc).
-const unsigned char* FindCopyEndWide(const unsigned char* next, const unsigned char* limit);
-#endif
-
-// The first CR, LF or SUB in [next, limit), or limit.
-inline const unsigned char* FindCopyEnd(const unsigned char* next, const unsigned char* limit) {
-#ifdef VANTROPE_WIDE_BLOCKS
-  if (limit - next >= 32 && platform::WideBlocksUsable()) return FindCopyEndWide(next, limit);
-#endif
-  return FindCopyEndNarrow(next, limit);
 }
 
 }  // namespace vantrope

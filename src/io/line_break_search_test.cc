@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "platform/processor_features.h"
-
 namespace vantrope {
 namespace {
 
@@ -15,25 +13,18 @@ const unsigned char* PlainCopyEnd(const unsigned char* next, const unsigned char
   return next;
 }
 
-// Every form of the search against a plain loop.
+// The search against a plain loop.
 void ExpectEndOfPlainSearch(const std::vector<unsigned char>& bytes, std::size_t from) {
   const unsigned char* const next = bytes.data() + from;
   const unsigned char* const limit = bytes.data() + bytes.size();
   const unsigned char* const expected = PlainCopyEnd(next, limit);
-  EXPECT_EQ(FindCopyEndNarrow(next, limit) - next, expected - next) << bytes.size() << " " << from;
   EXPECT_EQ(FindCopyEnd(next, limit) - next, expected - next) << bytes.size() << " " << from;
-#ifdef VANTROPE_WIDE_BLOCKS
-  if (platform::WideBlocksUsable() && limit - next >= 32) {
-    EXPECT_EQ(FindCopyEndWide(next, limit) - next, expected - next) << bytes.size() << " " << from;
-  }
-#endif
 }
 
-TEST(LineBreakSearchTest, TheFirstLineEndIsFoundByEveryForm) {
-  // Ranges of every length up to past three wide blocks, each with one byte at every
-  // place: the three line ends, and low or high bytes that end nothing. LFs lie in front
-  // of the range, where a search that looked back (the wide form's last, overlapping
-  // block) would see them.
+TEST(LineBreakSearchTest, TheFirstLineEndIsFound) {
+  // Ranges of every length up to past six blocks of sixteen bytes, each with one byte at
+  // every place: the three line ends, and low or high bytes that end nothing. LFs lie in
+  // front of the range, where a search that looked back would see them.
   constexpr std::size_t kInFront = 40;
   const unsigned char placed[] = {kCarriageReturn, kLineFeed, kEndOfFile, 0, 9, 25, 27, 0x80, 0xFF};
   for (std::size_t length = 0; length <= 100; ++length) {

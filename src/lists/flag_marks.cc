@@ -3,12 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/processor_features.h"
 #include "text/byte_scan.h"
-
-#ifdef VANTROPE_WIDE_BLOCKS
-#include <immintrin.h>
-#endif
 
 namespace vantrope {
 
@@ -24,34 +19,9 @@ constexpr std::uint32_t Packed(std::string_view bytes) {
 
 constexpr std::uint32_t kTwoBytes = 0xFFFF;
 
-#ifdef VANTROPE_WIDE_BLOCKS
-// The bits of the 32 bytes at bytes equal to byte.
-VANTROPE_WIDE_BLOCKS_TARGET unsigned EqualBitsWide(const unsigned char* bytes, char byte) {
-  const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  return static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(byte))));
-}
-
-// MayMentionIbn thirty-two places at a time, for a text of at least 34 bytes.
-VANTROPE_WIDE_BLOCKS_TARGET bool MayMentionIbnWide(const unsigned char* bytes, std::size_t size) {
-  for (std::size_t start = size - 34;; start = start >= 32 ? start - 32 : 0) {
-    if ((EqualBitsWide(bytes + start, 'I') & EqualBitsWide(bytes + start + 1, 'B') &
-         EqualBitsWide(bytes + start + 2, 'N')) != 0) {
-      return true;
-    }
-    if (start == 0) return false;
-  }
-}
-#endif
-
 }  // namespace
 
 bool MayMentionIbn(std::string_view text) {
-#ifdef VANTROPE_WIDE_BLOCKS
-  if (text.size() >= 34 && platform::WideBlocksUsable()) {
-    return MayMentionIbnWide(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  }
-#endif
 #ifdef VANTROPE_BYTE_SCAN_SSE2
   // Sixteen places at a time from the end, each tested for the three bytes that would
   // start there; the last block tested, at the line's start, overlaps the one after it. A

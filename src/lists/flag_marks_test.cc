@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/processor_features.h"
 #include "testing/text_testing.h"
 
 namespace vantrope {
@@ -86,29 +85,21 @@ TEST(FlagMarksTest, EveryPlaceOfEachTextInEveryLength) {
 TEST(FlagMarksTest, AnIbnAnywhereInALineIsSeen) {
   // "IBN" at every place of lines up to 100 bytes (the blocks from the end, the first one
   // that overlaps the one after it, and lines too short for a block), beside texts that
-  // come close to it; the answer must be that of a plain search. With the sixteen-byte
-  // blocks, and with the wide ones where the processor has them.
-  const bool was_wide = platform::UseWideBlocks(false);
-  for (const bool wide : {false, true}) {
-    platform::UseWideBlocks(wide);
-    if (wide && !platform::WideBlocksUsable()) continue;
-    for (std::size_t length = 0; length <= 100; ++length) {
-      const std::string blank(length, ',');
-      EXPECT_FALSE(MayMentionIbn(blank)) << length;
-      for (const std::string text : {"IBN", "IB", "BN", "IBM", "I BN", "ibn", "IIBBNN"}) {
-        for (std::size_t at = 0; at + text.size() <= length; ++at) {
-          std::string line = blank;
-          line.replace(at, text.size(), text);
-          EXPECT_EQ(MayMentionIbn(line), line.find("IBN") != std::string::npos)
-              << Printable(line) << (wide ? " (wide)" : "");
-        }
+  // come close to it; the answer must be that of a plain search.
+  for (std::size_t length = 0; length <= 100; ++length) {
+    const std::string blank(length, ',');
+    EXPECT_FALSE(MayMentionIbn(blank)) << length;
+    for (const std::string text : {"IBN", "IB", "BN", "IBM", "I BN", "ibn", "IIBBNN"}) {
+      for (std::size_t at = 0; at + text.size() <= length; ++at) {
+        std::string line = blank;
+        line.replace(at, text.size(), text);
+        EXPECT_EQ(MayMentionIbn(line), line.find("IBN") != std::string::npos) << Printable(line);
       }
     }
-    EXPECT_TRUE(MayMentionIbn(std::string(250, 'x') + "IBN"));
-    EXPECT_TRUE(MayMentionIbn("IBN" + std::string(250, 'x')));
-    EXPECT_FALSE(MayMentionIbn(std::string(253, 'I') + "BB"));
   }
-  platform::UseWideBlocks(was_wide);
+  EXPECT_TRUE(MayMentionIbn(std::string(250, 'x') + "IBN"));
+  EXPECT_TRUE(MayMentionIbn("IBN" + std::string(250, 'x')));
+  EXPECT_FALSE(MayMentionIbn(std::string(253, 'I') + "BB"));
 }
 
 }  // namespace
