@@ -1,8 +1,6 @@
 #include "app/driver.h"
 
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "app/exit_status.h"
 #include "app/runtime_error.h"
@@ -104,8 +102,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   }
   if (status == ExitStatus::kSuccess) {
     WarnAboutFormat(configuration.settings.FORMAT, console);
-    auto held_registry = std::make_unique<NodeRegistry>(configuration.excludes);
-    NodeRegistry& registry = *held_registry;
+    NodeRegistry registry(configuration.excludes);
     const bool any_list_read = ProcessSources(configuration, registry, console);
     // Also when nothing will be written: it shows what the new file would change.
     ShowNodeFileChanges(configuration.settings, registry, console);
@@ -115,26 +112,8 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
       status = ExitStatus::kNodeFileKept;
     } else if (KeepOldNodeFile(configuration.settings, registry.EntryCount(), console)) {
       status = ExitStatus::kNodeFileKept;
-    } else {
-      // A large registry's memory (a hundred MiB and more for the largest lists) is given
-      // back on a thread of its own while the node file goes to the disk and is put in
-      // place; a small one's, as the run ends.
-      constexpr std::int32_t kEntriesLetGoOnThread = 16384;
-      const bool on_thread = platform::CurrentPlatform().ParsingThreads() > 1 &&
-                             registry.EntryCount() >= kEntriesLetGoOnThread;
-      std::thread letting_go;
-      const auto let_registry_go = [&] {
-        if (!on_thread) return;
-        try {
-          letting_go = std::thread([owned = std::move(held_registry)]() mutable { owned.reset(); });
-        } catch (const std::system_error&) {
-          held_registry.reset();
-        }
-      };
-      if (!NodeFileWriter(configuration.settings, registry, console, let_registry_go)) {
-        status = ExitStatus::kNodeFileNotWritten;
-      }
-      if (letting_go.joinable()) letting_go.join();
+    } else if (!NodeFileWriter(configuration.settings, registry, console)) {
+      status = ExitStatus::kNodeFileNotWritten;
     }
   }
   return static_cast<int>(status);

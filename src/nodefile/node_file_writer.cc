@@ -17,8 +17,7 @@ constexpr std::int32_t kEntriesForThreads = 16384;
 
 }  // namespace
 
-bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console,
-                    const std::function<void()>& lines_written) {
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console) {
   // Everything the lines need is made before the file is: a run that runs out of memory
   // ends before anything is created.
   const NodeLineTemplate line_template(settings.FORMAT);
@@ -46,7 +45,6 @@ bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Cons
     });
   }
   pieces.reset();  // its threads read the registry
-  if (lines_written) lines_written();
   if (ok) {
     // Lines that never reached the file are a failed run, not a silent loss; on standard
     // output there is nobody left to tell.

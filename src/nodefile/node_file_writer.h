@@ -1,10 +1,8 @@
 // The node file writer: one line per registry entry, in registry order, made from the
-// FORMAT template with "%address%", "%domain%" and "%hostname%" replaced (letter case of
-// the placeholders ignored), each line ended by CR LF.
+// FORMAT template with its placeholders replaced (node_line_template.h), each line ended
+// by CR LF.
 #ifndef VANTROPE_NODEFILE_NODE_FILE_WRITER_H_
 #define VANTROPE_NODEFILE_NODE_FILE_WRITER_H_
-
-#include <functional>
 
 #include "config/configuration.h"
 #include "io/console.h"
@@ -18,11 +16,7 @@ namespace vantrope {
 // CreateReplacing). False, after printing "! cannot write to " and the quoted name, when
 // the file may not be written or cannot be created, or a write, the flush, the close or
 // the replacement fails (write failures on standard output are not reported).
-// lines_written, when given, is called once every line is handed to the file and before
-// it is flushed and put in place: the registry is not read after it, so the caller may
-// let it go while the run waits for the disk.
-bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console,
-                    const std::function<void()>& lines_written = {});
+bool NodeFileWriter(const Settings& settings, const NodeRegistry& registry, Console& console);
 
 }  // namespace vantrope
 
