@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -63,10 +62,6 @@ struct Chunk {
     prepared.end = context;
     prepared.batch.texts.reset(new unsigned char[text_scratch.size() + 1]);
     std::copy(text_scratch.begin(), text_scratch.end(), prepared.batch.texts.get());
-    // One look at the whole block spares the node file's writer one at every line.
-    prepared.batch.percent_free =
-        text_scratch.empty() ||
-        std::memchr(text_scratch.data(), '%', text_scratch.size()) == nullptr;
   }
   void PrepareAll(const LineHandler& handler, bool take_crc) {
     prepared = PreparedOffers();

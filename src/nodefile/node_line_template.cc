@@ -170,10 +170,8 @@ int NodeLineTemplate::FormatInto(const NodeEntry& entry, unsigned char* out) con
   std::string_view values[kSteps] = {entry.Address.View(), entry.Domain.View(),
                                      entry.Hostname.View(), std::string_view()};
   // Every value but the hosts, inserted last, is searched by a later step.
-  if (!entry.percent_free) {
-    for (int step = 0; step < kHosts; ++step) {
-      if (values[step].find('%') != std::string_view::npos) return three_passes();
-    }
+  for (int step = 0; step < kHosts; ++step) {
+    if (values[step].find('%') != std::string_view::npos) return three_passes();
   }
   int inserted = 0;
   for (int step = 0; step < kHosts; ++step) {

@@ -120,7 +120,6 @@ class NodeRegistry::Storage {
   // taken, so that the one that would make a node too many is known when it is made.
   std::int32_t taken = 0;
   bool every_offer_checked = false;
-  bool hosts_percent_free = true;  // no first host taken holds a "%"; further ones may
   // The domains in walking order, each after the number of its first entry; rebuilt by
   // PutInOrder when an offer was taken since.
   std::vector<std::pair<std::size_t, const DomainNodes*>> walk_order;
@@ -178,7 +177,6 @@ void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
   DomainNodes& nodes = NodesOf(domain);
   const std::uint64_t key = address.Key();
   in_order = false;
-  hosts_percent_free = hosts_percent_free && host.find('%') == std::string_view::npos;
   if (!every_offer_checked && taken < kMaximumEntries) {
     // A duplicate goes when the records are put in order.
     nodes.Append(key, texts.AddTextPair(host, further));
@@ -246,7 +244,6 @@ void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain
 
 void NodeRegistry::Storage::TakeBatch(const Str255& domain, NodeBatch& batch) {
   in_order = false;
-  hosts_percent_free = hosts_percent_free && batch.percent_free;
   taken += static_cast<std::int32_t>(batch.records.size());
   NodesOf(domain).AppendBatch(batch);
 }
@@ -291,8 +288,6 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
   unsigned char address[1 + kMaximumAddressLength];
   for (--domain; domain != s.walk_order.end() && static_cast<std::int64_t>(index) < end; ++domain) {
     const std::span<const NodeRecord> records = domain->second->Records();
-    const bool percent_free =
-        s.hosts_percent_free && domain->second->Domain().View().find('%') == std::string_view::npos;
     for (std::size_t at = index - domain->first;
          at < records.size() && static_cast<std::int64_t>(index) < end; ++at, ++index) {
       const NodeRecord& record = records[at];
@@ -300,7 +295,7 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
       const OwnedText host(record.host);
       action(NodeEntry{OwnedText(address), domain->second->Domain(), host,
-                       OwnedText(host.Bytes() + host.Length()), percent_free});
+                       OwnedText(host.Bytes() + host.Length())});
     }
   }
 }

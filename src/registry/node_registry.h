@@ -31,10 +31,6 @@ struct NodeEntry {
   OwnedText Domain;
   OwnedText Hostname;
   OwnedText FurtherHosts;
-  // True where Address, Domain and Hostname are known to hold no "%": a line is then built
-  // without looking for one (a placeholder that a value would bring in). The registry
-  // knows it of its entries when no domain or host text it holds has one.
-  bool percent_free = false;
 };
 
 // Offers made ready away from the registry (on a list's parsing threads), in the order
@@ -44,7 +40,6 @@ struct NodeEntry {
 struct NodeBatch {
   std::vector<BatchRecord> records;
   TextBlock texts;
-  bool percent_free = false;  // true where no text of the batch holds a "%"
 };
 
 class NodeRegistry {

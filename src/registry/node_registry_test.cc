@@ -414,10 +414,8 @@ class OfferBatch {
     Keep(further);
   }
   // Hands the batch to registry, whose texts then are the registry's.
-  // percent_free: what the maker of the batch says of its texts.
-  void OfferTo(NodeRegistry& registry, const Str255& domain, bool percent_free = false) {
+  void OfferTo(NodeRegistry& registry, const Str255& domain) {
     NodeBatch batch;
-    batch.percent_free = percent_free;
     batch.texts.reset(new unsigned char[bytes_.size() + 1]);
     std::copy(bytes_.begin(), bytes_.end(), batch.texts.get());
     for (std::size_t i = 0; i < keys_.size(); ++i) {
@@ -509,34 +507,6 @@ TEST(NodeRegistryBatchTest, BatchesHoldWhatSingleOffersHold) {
 
 // A batch that does not fit below the most entries is taken offer by offer: the
 // duplicates in it leave room, and the first offer of each node still wins.
-// An entry is said to hold no "%" only while no domain or first host held has one: the
-// node file's lines are then built without looking.
-TEST(NodeRegistryBatchTest, EntriesTellWhetherTheirTextsMayHoldAPercentSign) {
-  const ExcludeList none;
-  const auto percent_free = [](const NodeRegistry& registry) {
-    std::string flags;
-    registry.Walk([&](const NodeEntry& entry) { flags += entry.percent_free ? '1' : '0'; });
-    return flags;
-  };
-  NodeRegistry registry(none);
-  registry.OfferNode(TestAddress("1:1/1"), "a", "h", "further%hosts%");
-  registry.OfferNode(TestAddress("1:1/1"), "b%", "h");
-  OfferBatch batch;
-  batch.Add(TestAddress("1:1/2"), "h");
-  batch.OfferTo(registry, "a", true);
-  EXPECT_EQ(percent_free(registry), "110");
-
-  batch.Add(TestAddress("1:1/3"), "h");
-  batch.OfferTo(registry, "a", false);
-  EXPECT_EQ(percent_free(registry), "0000");
-
-  NodeRegistry one_by_one(none);
-  one_by_one.OfferNode(TestAddress("1:1/1"), "a", "h");
-  EXPECT_EQ(percent_free(one_by_one), "1");
-  one_by_one.OfferNode(TestAddress("1:1/2"), "a", "%h");
-  EXPECT_EQ(percent_free(one_by_one), "00");
-}
-
 TEST(NodeRegistryScaleTest, ABatchAcrossTheMostEntriesKeepsTheFirstOffers) {
   NodeRegistry registry(ExcludeList{});
   const std::int32_t most = NodeRegistry::kMaximumEntries;
