@@ -71,12 +71,16 @@ class Platform {
 
   // Creates a file, or empties an existing one, for writing; an empty name gives standard
   // output. Fails for a directory, a missing directory or a place that may not be written.
+  // A regular file is held under an exclusive lock until it is closed (on Windows: opened
+  // with read sharing only), which every replacement of it waits for, so that two runs
+  // writing one file at once never mix their bytes; it is emptied once the lock is held.
   virtual bool CreateForWriting(const Str255& name, FileHandle* handle) = 0;
 
   // Replacing a file whole: the bytes go to a new temporary file beside it (beside the
   // file a symbolic link points to), created so that it never replaces another file and
   // given the owner, group, permission bits and ACL of the file it replaces, which
-  // CommitReplacement then flushes to the disk and renames over it; where the new file
+  // CommitReplacement then flushes to the disk and renames over it (once no run writes the
+  // old file in place: CreateForWriting's lock); where the new file
   // could not be all that (replacement_choice.h), the file is written in place. One
   // replacement at a time per process; while it is under way, a signal that ends the
   // process (on Windows a console control event) removes the temporary file before ending

@@ -90,7 +90,7 @@ class PosixPlatform final : public Platform {
     }
     std::string path;
     if (!ToSystemPath(name, &path)) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = posix::CreateInPlace(path.c_str());
     if (fd < 0) return false;
     *handle = FileHandle{fd, false};
     return true;

@@ -446,6 +446,77 @@ bool NameTemporaryFile(int fd) {
   return false;
 }
 
+// Waits for the exclusive lock on fd, a descriptor of the file path names, which every
+// run takes before it writes that file in place or renames another over it, so that two
+// runs never mix their lines in one file. False when, once the lock is held, path no
+// longer names that file (another run renamed its file over it meanwhile): the caller
+// opens path again. A file system without locks leaves the file unlocked, as before.
+bool LockAsNamed(int fd, const char* path) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  struct stat opened;
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::stat(path, &named) == 0 && SameFile(opened, named);
+}
+
+// However many runs rename over the file meanwhile, the lock is taken on the file the name
+// then names; past this many the file last opened is written.
+constexpr int kLockAttempts = 100;
+
+// Opens the file named path for writing in place, emptied: a regular file under the lock
+// of LockAsNamed unless the caller holds it already (lock false), a device or FIFO as it
+// is. Without O_CREAT where the file exists: a sticky folder may refuse O_CREAT on
+// another user's file. -1 with errno set on failure.
+int OpenForWritingInPlace(const char* path, bool lock) {
+  for (int attempt = 1;; ++attempt) {
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    if (!S_ISREG(info.st_mode)) return fd;
+    if (lock && !LockAsNamed(fd, path) && attempt < kLockAttempts) {
+      ::close(fd);
+      continue;
+    }
+    // Emptied only now: another run may have been writing it until the lock came.
+    if (::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    return fd;
+  }
+}
+
+// The lock on the file a complete temporary file is renamed over, so that the rename
+// waits for a run writing that file in place; -1 where there is no such file (a new one,
+// or one that cannot be opened): the rename then mixes nothing either. Opened for reading
+// where it may be, so that a program watching the file sees no write.
+int LockTarget() {
+  for (int attempt = 1; attempt <= kLockAttempts; ++attempt) {
+    int fd = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+      fd = ::open(replacement_target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return -1;
+    }
+    if (LockAsNamed(fd, replacement_target)) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fd, bytes, count);
@@ -460,13 +531,9 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
 }
 
 // Writes the complete temporary file (open as source) into the target in place: for a
-// target that may be written but not replaced.
-bool CopyIntoTarget(int source) {
-  // Without O_CREAT first: a sticky folder may refuse O_CREAT on another's file.
-  int out = ::open(replacement_target, O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (out < 0 && errno == ENOENT) {
-    out = ::open(replacement_target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
+// target that may be written but not replaced. locked: the caller holds the target's lock.
+bool CopyIntoTarget(int source, bool locked) {
+  const int out = OpenForWritingInPlace(replacement_target, !locked);
   if (out < 0) return false;
   bool ok = true;
   off_t offset = 0;
@@ -595,12 +662,16 @@ bool CommitReplacement(FileHandle handle) {
     synced = ::fsync(fd);
   } while (synced != 0 && errno == EINTR);
   bool ok = synced == 0;
+  // Waited for before the signals are held: a run writing the file in place may take a
+  // while, and a signal meanwhile still removes the temporary file.
+  const int target_lock = ok ? LockTarget() : -1;
   const EndingSignalsHeld held;
   if (ok && !NameTemporaryFile(fd)) {
     // Complete but nameless, where nothing may link it (no /proc, no capability): its
     // bytes go into the file in place.
-    ok = CopyIntoTarget(fd);
+    ok = CopyIntoTarget(fd, target_lock >= 0);
     if (::close(fd) != 0) ok = false;
+    if (target_lock >= 0) ::close(target_lock);
     EndReplacement();
     return ok;
   }
@@ -610,13 +681,15 @@ bool CommitReplacement(FileHandle handle) {
     if (ChooseAfterRenameFailure(RenameFailureOf(errno)) == AfterRenameFailure::kCopyInPlace) {
       const int source = ::open(replacement_temporary, O_RDONLY | O_CLOEXEC);
       if (source >= 0) {
-        ok = CopyIntoTarget(source);
+        ok = CopyIntoTarget(source, target_lock >= 0);
         ::close(source);
       }
     }
   } else if (ok) {
     replacement_named = 0;  // the name is the target's now
   }
+  // Released only now: a run waiting for it finds the new file under the name.
+  if (target_lock >= 0) ::close(target_lock);
   EndReplacement();
   return ok;
 }
@@ -627,6 +700,10 @@ void AbandonReplacement() {
   const EndingSignalsHeld held;
   ::close(replacement_descriptor);
   EndReplacement();
+}
+
+int CreateInPlace(const char* path) {
+  return OpenForWritingInPlace(path, true);
 }
 
 void NoteWritten(int descriptor, std::int64_t count) {

@@ -16,6 +16,11 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle);
 bool CommitReplacement(FileHandle handle);
 void AbandonReplacement();
 
+// Opens path for writing in place, emptied; a regular file under an exclusive lock, held
+// until the descriptor is closed, which every run's replacement of the file waits for.
+// -1 on failure.
+int CreateInPlace(const char* path);
+
 // Told of every count of bytes written to a descriptor, so that the temporary file's
 // bytes are handed to the disk as they come.
 void NoteWritten(int descriptor, std::int64_t count);
