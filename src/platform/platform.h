@@ -151,12 +151,22 @@ class Platform {
 
   // How many threads the lists are parsed on: the number in the environment variable
   // VANTROPE_THREADS (1 to 64) where it is set, otherwise the processors the process may
-  // run on, at most 16 (1: one thread reads and parses, as for a short list).
+  // run on, at most 16 (1: one thread reads and parses, as for a short list); fewer where
+  // that many would not fit in the process's address space (ThreadsWithinAddressSpace).
   virtual int ParsingThreads();
   // The processors the process may run on (its affinity); 1 where that is unknown, and
   // for a test's platform unless it says otherwise.
   virtual int AvailableProcessors() const;
+  // How many of threads the process can run and still have room for its data: all of
+  // them, unless a limit on its address space leaves room for fewer stacks (and the
+  // memory the C library reserves for each thread, which it is then told to share).
+  // Between 1 and threads.
+  virtual int ThreadsWithinAddressSpace(int threads);
 };
+
+// True when VANTROPE_THREADS is set to something other than a number from 1 to 64 (which
+// ParsingThreads then ignores); value gets its first 255 bytes, for a warning.
+bool InvalidThreadSetting(Str255* value);
 
 // The platform the program runs on; one instance for the whole run.
 Platform& SystemPlatform();
