@@ -78,9 +78,9 @@ class Platform {
 
   // Replacing a file whole: the bytes go to a new temporary file beside it (beside the
   // file a symbolic link points to), created so that it never replaces another file and
-  // given the owner, group, permission bits and ACL of the file it replaces, which
-  // CommitReplacement then flushes to the disk and renames over it (once no run writes the
-  // old file in place: CreateForWriting's lock); where the new file
+  // given the owner, group, permission bits, ACL and extended attributes of the file it
+  // replaces, which CommitReplacement then flushes to the disk and renames over it (once
+  // no run writes the old file in place: CreateForWriting's lock); where the new file
   // could not be all that (replacement_choice.h), the file is written in place. One
   // replacement at a time per process; while it is under way, a signal that ends the
   // process (on Windows a console control event) removes the temporary file before ending

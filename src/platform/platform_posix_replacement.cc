@@ -286,23 +286,90 @@ bool FollowToRegularFile(bool* exists, struct stat* info) {
   return false;
 }
 
-// The old file's ACL into old_access_acl; false when it cannot be known. Read through a
-// descriptor of the very file that was examined.
-bool ReadAccessList(const struct stat& examined) {
-  old_access_acl_length = -1;
+// Opens the old file, the very one that was examined, to read its ACL and its other
+// extended attributes from; -1 when it cannot be opened.
+int OpenExaminedFile(const struct stat& examined) {
   int fd = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) fd = ::open(replacement_target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat opened;
-  bool known = ::fstat(fd, &opened) == 0 && SameFile(opened, examined);
-#if defined(__linux__)
-  if (known) {
-    old_access_acl_length = ::fgetxattr(fd, kAccessAcl, old_access_acl, sizeof old_access_acl);
-    if (old_access_acl_length < 0) known = errno == ENODATA || errno == ENOTSUP;
+  if (::fstat(fd, &opened) != 0 || !SameFile(opened, examined)) {
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+// The old file's ACL into old_access_acl; false when it cannot be known.
+bool ReadAccessList(int old_fd) {
+  old_access_acl_length = -1;
+#if defined(__linux__)
+  old_access_acl_length = ::fgetxattr(old_fd, kAccessAcl, old_access_acl, sizeof old_access_acl);
+  if (old_access_acl_length < 0) return errno == ENODATA || errno == ENOTSUP;
+#else
+  (void)old_fd;
 #endif
-  ::close(fd);
-  return known;
+  return true;
+}
+
+// The names of the old file's further extended attributes (user.*, security.selinux,
+// trusted.* as root), each ended by a zero byte, which the new file must carry too.
+#if defined(__linux__)
+char old_attribute_names[XATTR_LIST_MAX];
+unsigned char attribute_value[XATTR_SIZE_MAX];
+unsigned char attribute_value_now[XATTR_SIZE_MAX];
+#endif
+ssize_t old_attribute_names_length = 0;
+
+// False when the names cannot be known (a list too long to read whole).
+bool ReadAttributeNames(int old_fd) {
+  old_attribute_names_length = 0;
+#if defined(__linux__)
+  old_attribute_names_length =
+      ::flistxattr(old_fd, old_attribute_names, sizeof old_attribute_names);
+  if (old_attribute_names_length < 0) {
+    old_attribute_names_length = 0;
+    return errno == ENOTSUP;
+  }
+#else
+  (void)old_fd;
+#endif
+  return true;
+}
+
+// Gives the temporary file every extended attribute of the old file but its ACL (which
+// WriteAccessList gives) and those the system computes from the contents for the new file
+// itself (security.ima, security.evm); an attribute it already has with the same value
+// (a folder's SELinux label) is left alone. False when one cannot be given.
+bool WriteAttributes(int old_fd, int fd) {
+#if defined(__linux__)
+  for (ssize_t at = 0; at < old_attribute_names_length;) {
+    const char* const name = old_attribute_names + at;
+    at += static_cast<ssize_t>(std::strlen(name)) + 1;
+    if (std::strcmp(name, kAccessAcl) == 0 || std::strcmp(name, "security.ima") == 0 ||
+        std::strcmp(name, "security.evm") == 0) {
+      continue;
+    }
+    const ssize_t length = ::fgetxattr(old_fd, name, attribute_value, sizeof attribute_value);
+    if (length < 0) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return false;
+    }
+    const ssize_t length_now =
+        ::fgetxattr(fd, name, attribute_value_now, sizeof attribute_value_now);
+    if (length_now == length &&
+        std::memcmp(attribute_value, attribute_value_now, static_cast<std::size_t>(length)) == 0) {
+      continue;
+    }
+    if (::fsetxattr(fd, name, attribute_value, static_cast<std::size_t>(length), 0) != 0) {
+      return false;
+    }
+  }
+#else
+  (void)old_fd;
+  (void)fd;
+#endif
+  return true;
 }
 
 // Gives the temporary file the old file's ACL, or removes the one a folder's default ACL
@@ -618,20 +685,35 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
       (exists && !SameFile(found, named))) {
     return Replacement::kInPlace;
   }
-  if (exists && !ReadAccessList(named)) return Replacement::kInPlace;
+  // Open until the temporary file has the old file's attributes.
+  int old_fd = -1;
+  if (exists) {
+    old_fd = OpenExaminedFile(named);
+    if (old_fd < 0 || !ReadAccessList(old_fd) || !ReadAttributeNames(old_fd)) {
+      if (old_fd >= 0) ::close(old_fd);
+      return Replacement::kInPlace;
+    }
+  }
 
   const EndingSignalsHeld held;
   bool in_place = false;
   const int fd = CreateTemporaryFile(exists, &in_place);
-  if (fd < 0) return in_place ? Replacement::kInPlace : Replacement::kRefused;
+  if (fd < 0) {
+    if (old_fd >= 0) ::close(old_fd);
+    return in_place ? Replacement::kInPlace : Replacement::kRefused;
+  }
   if (exists) {
     // The new file must be for every reader what the old one was; where the run may not
-    // give it the old owner, group or ACL (a user outside the file's group, say), the old
-    // file is written in place instead. The bits come last: fchown clears set-id bits.
+    // give it the old owner, group, ACL or another attribute (a user outside the file's
+    // group, say), the old file is written in place instead. The attributes come after
+    // the owner, which may set them, and before the bits, which may take the right to
+    // write them away; the bits come last too because fchown clears set-id bits.
     TakenOver taken;
     taken.owner_and_group = ::fchown(fd, named.st_uid, named.st_gid) == 0;
     taken.access_list = taken.owner_and_group && WriteAccessList(fd);
+    taken.extended_attributes = taken.owner_and_group && WriteAttributes(old_fd, fd);
     taken.permission_bits = ::fchmod(fd, named.st_mode & 07777) == 0;
+    ::close(old_fd);
     if (!CanStandIn(taken)) {
       ::close(fd);
       if (replacement_named) ::unlink(replacement_temporary);

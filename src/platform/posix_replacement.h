@@ -1,7 +1,7 @@
 // The POSIX replacement of a file whole (Platform::BeginReplacement and its kin): a
-// temporary file beside it that takes over its owner, group, bits and ACL, renamed over
-// it when complete; signal handlers that remove the temporary file. Only
-// platform_posix.cc calls it.
+// temporary file beside it that takes over its owner, group, bits, ACL and extended
+// attributes, renamed over it when complete (or the file written in place under a lock);
+// signal handlers that remove the temporary file. Only platform_posix.cc calls it.
 #ifndef VANTROPE_PLATFORM_POSIX_REPLACEMENT_H_
 #define VANTROPE_PLATFORM_POSIX_REPLACEMENT_H_
 
