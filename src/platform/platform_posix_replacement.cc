@@ -517,15 +517,21 @@ bool NameTemporaryFile(int fd) {
 // run takes before it writes that file in place or renames another over it, so that two
 // runs never mix their lines in one file. False when, once the lock is held, path no
 // longer names that file (another run renamed its file over it meanwhile): the caller
-// opens path again. A file system without locks leaves the file unlocked, as before.
-bool LockAsNamed(int fd, const char* path) {
+// opens path again. A file system without locks leaves the file unlocked, as before;
+// *held (where given) tells whether the lock is held.
+bool LockAsNamed(int fd, const char* path, bool* held = nullptr) {
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX);
   } while (locked != 0 && errno == EINTR);
+  const int lock_error = errno;
+  if (held != nullptr) *held = locked == 0;
   struct stat opened;
   struct stat named;
-  return ::fstat(fd, &opened) == 0 && ::stat(path, &named) == 0 && SameFile(opened, named);
+  const bool same =
+      ::fstat(fd, &opened) == 0 && ::stat(path, &named) == 0 && SameFile(opened, named);
+  if (locked != 0) errno = lock_error;  // why there is no lock, for the caller
+  return same;
 }
 
 // However many runs rename over the file meanwhile, the lock is taken on the file the name
@@ -563,14 +569,19 @@ int OpenForWritingInPlace(const char* path, bool lock) {
 }
 
 // The lock on the file a complete temporary file is renamed over, so that the rename
-// waits for a run writing that file in place; -1 where there is no such file (a new one,
-// or one that cannot be opened): the rename then mixes nothing either. Opened for reading
-// where it may be, so that a program watching the file sees no write.
-int LockTarget() {
+// waits for a run writing that file in place: its descriptor, or -1 where there is no
+// such file (a new one, or one that cannot be opened), and the rename then mixes nothing
+// either. Opened for reading where it may be, so that a program watching the file sees no
+// write; for writing where the lock needs it (NFS, whose locks stand in for flock's).
+int LockTarget(bool* held) {
+  *held = false;
+  bool for_writing = false;
   for (int attempt = 1; attempt <= kLockAttempts; ++attempt) {
-    int fd = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == EACCES) {
-      fd = ::open(replacement_target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int flags = (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const int fd = ::open(replacement_target, flags);
+    if (fd < 0 && errno == EACCES && !for_writing) {
+      for_writing = true;
+      continue;
     }
     if (fd < 0) return -1;
     struct stat info;
@@ -578,7 +589,13 @@ int LockTarget() {
       ::close(fd);
       return -1;
     }
-    if (LockAsNamed(fd, replacement_target)) return fd;
+    const bool same = LockAsNamed(fd, replacement_target, held);
+    if (!*held && errno == EBADF && !for_writing) {
+      ::close(fd);
+      for_writing = true;
+      continue;
+    }
+    if (same) return fd;
     ::close(fd);
   }
   return -1;
@@ -746,12 +763,13 @@ bool CommitReplacement(FileHandle handle) {
   bool ok = synced == 0;
   // Waited for before the signals are held: a run writing the file in place may take a
   // while, and a signal meanwhile still removes the temporary file.
-  const int target_lock = ok ? LockTarget() : -1;
+  bool target_locked = false;
+  const int target_lock = ok ? LockTarget(&target_locked) : -1;
   const EndingSignalsHeld held;
   if (ok && !NameTemporaryFile(fd)) {
     // Complete but nameless, where nothing may link it (no /proc, no capability): its
     // bytes go into the file in place.
-    ok = CopyIntoTarget(fd, target_lock >= 0);
+    ok = CopyIntoTarget(fd, target_locked);
     if (::close(fd) != 0) ok = false;
     if (target_lock >= 0) ::close(target_lock);
     EndReplacement();
@@ -763,7 +781,7 @@ bool CommitReplacement(FileHandle handle) {
     if (ChooseAfterRenameFailure(RenameFailureOf(errno)) == AfterRenameFailure::kCopyInPlace) {
       const int source = ::open(replacement_temporary, O_RDONLY | O_CLOEXEC);
       if (source >= 0) {
-        ok = CopyIntoTarget(source, target_lock >= 0);
+        ok = CopyIntoTarget(source, target_locked);
         ::close(source);
       }
     }
