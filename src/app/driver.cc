@@ -7,6 +7,7 @@
 #include "app/version.h"
 #include "config/config_reader.h"
 #include "io/console.h"
+#include "io/console_message.h"
 #include "lists/list_readers.h"
 #include "nodefile/change_report.h"
 #include "nodefile/format_check.h"
@@ -93,6 +94,13 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
       console.WriteText(parameter);
       console.EndLine();
     }
+  }
+
+  // No setting for users, but one mistyped (and so ignored) is told with the command line's.
+  Str255 thread_setting;
+  if (platform::InvalidThreadSetting(&thread_setting)) {
+    WriteQuotedLine(console, "? VANTROPE_THREADS needs a number from 1 to 64: ", thread_setting,
+                    MessageLength::kCutAt255);
   }
 
   ExitStatus status = ExitStatus::kSuccess;

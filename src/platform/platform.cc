@@ -12,25 +12,44 @@ namespace {
 // Read by every thread that does file work, set only by a test before any of them starts.
 std::atomic<Platform*> override_platform{nullptr};
 
+// The count VANTROPE_THREADS sets: 1 to 64 in digits (leading zeros allowed); 0 where it
+// is unset or holds anything else.
+int ThreadSetting(const char* setting) {
+  if (setting == nullptr) return 0;
+  const std::string_view text(setting);
+  int threads = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+  const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
+  const bool whole = error == std::errc() && end == text.data() + text.size();
+  return digits && whole && threads >= 1 && threads <= 64 ? threads : 0;
+}
+
 }  // namespace
 
 int Platform::ParsingThreads() {
-  const char* const setting = std::getenv("VANTROPE_THREADS");
-  if (setting != nullptr) {
-    const std::string_view text(setting);
-    int threads = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
-    if (error == std::errc() && end == text.data() + text.size() && threads >= 1 && threads <= 64) {
-      return threads;
-    }
+  int threads = ThreadSetting(std::getenv("VANTROPE_THREADS"));
+  if (threads == 0) {
+    constexpr int kMostThreads = 16;  // past that the applying thread is the bottleneck anyway
+    const int processors = AvailableProcessors();
+    threads = processors < 1 ? 1 : processors > kMostThreads ? kMostThreads : processors;
   }
-  constexpr int kMostThreads = 16;  // past that the applying thread is the bottleneck anyway
-  const int processors = AvailableProcessors();
-  return processors < 1 ? 1 : processors > kMostThreads ? kMostThreads : processors;
+  const int fitting = ThreadsWithinAddressSpace(threads);
+  return fitting < 1 ? 1 : fitting > threads ? threads : fitting;
 }
 
 int Platform::AvailableProcessors() const {
   return 1;
+}
+
+int Platform::ThreadsWithinAddressSpace(int threads) {
+  return threads;
+}
+
+bool InvalidThreadSetting(Str255* value) {
+  const char* const setting = std::getenv("VANTROPE_THREADS");
+  if (setting == nullptr || ThreadSetting(setting) != 0) return false;
+  *value = Str255(setting);
+  return true;
 }
 
 Platform& CurrentPlatform() {

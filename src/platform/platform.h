@@ -71,12 +71,16 @@ class Platform {
 
   // Creates a file, or empties an existing one, for writing; an empty name gives standard
   // output. Fails for a directory, a missing directory or a place that may not be written.
+  // A regular file is held under an exclusive lock until it is closed (on Windows: opened
+  // with read sharing only), which every replacement of it waits for, so that two runs
+  // writing one file at once never mix their bytes; it is emptied once the lock is held.
   virtual bool CreateForWriting(const Str255& name, FileHandle* handle) = 0;
 
   // Replacing a file whole: the bytes go to a new temporary file beside it (beside the
   // file a symbolic link points to), created so that it never replaces another file and
-  // given the owner, group, permission bits and ACL of the file it replaces, which
-  // CommitReplacement then flushes to the disk and renames over it; where the new file
+  // given the owner, group, permission bits, ACL and extended attributes of the file it
+  // replaces, which CommitReplacement then flushes to the disk and renames over it (once
+  // no run writes the old file in place: CreateForWriting's lock); where the new file
   // could not be all that (replacement_choice.h), the file is written in place. One
   // replacement at a time per process; while it is under way, a signal that ends the
   // process (on Windows a console control event) removes the temporary file before ending
@@ -147,12 +151,22 @@ class Platform {
 
   // How many threads the lists are parsed on: the number in the environment variable
   // VANTROPE_THREADS (1 to 64) where it is set, otherwise the processors the process may
-  // run on, at most 16 (1: one thread reads and parses, as for a short list).
+  // run on, at most 16 (1: one thread reads and parses, as for a short list); fewer where
+  // that many would not fit in the process's address space (ThreadsWithinAddressSpace).
   virtual int ParsingThreads();
   // The processors the process may run on (its affinity); 1 where that is unknown, and
   // for a test's platform unless it says otherwise.
   virtual int AvailableProcessors() const;
+  // How many of threads the process can run and still have room for its data: all of
+  // them, unless a limit on its address space leaves room for fewer stacks (and the
+  // memory the C library reserves for each thread, which it is then told to share).
+  // Between 1 and threads.
+  virtual int ThreadsWithinAddressSpace(int threads);
 };
+
+// True when VANTROPE_THREADS is set to something other than a number from 1 to 64 (which
+// ParsingThreads then ignores); value gets its first 255 bytes, for a warning.
+bool InvalidThreadSetting(Str255* value);
 
 // The platform the program runs on; one instance for the whole run.
 Platform& SystemPlatform();

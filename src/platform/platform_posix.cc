@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/dos_timestamp.h"
 #include "platform/platform.h"
@@ -38,6 +44,20 @@ std::size_t Chunk(std::int64_t count) {
 
 int Descriptor(FileHandle handle) {
   return static_cast<int>(handle.value);
+}
+
+// The address space a thread's stack takes: what a thread is started with.
+std::uint64_t ThreadStackBytes() {
+  std::uint64_t bytes = std::uint64_t{8} << 20;  // the usual default
+#if defined(__GLIBC__)
+  pthread_attr_t defaults;
+  if (::pthread_getattr_default_np(&defaults) == 0) {
+    std::size_t size = 0;
+    if (::pthread_attr_getstacksize(&defaults, &size) == 0 && size > 0) bytes = size;
+    ::pthread_attr_destroy(&defaults);
+  }
+#endif
+  return bytes;
 }
 
 class SystemFolders final : public FolderReader {
@@ -90,7 +110,7 @@ class PosixPlatform final : public Platform {
     }
     std::string path;
     if (!ToSystemPath(name, &path)) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = posix::CreateInPlace(path.c_str());
     if (fd < 0) return false;
     *handle = FileHandle{fd, false};
     return true;
@@ -224,6 +244,31 @@ class PosixPlatform final : public Platform {
 #endif
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online < 1024 ? online : 1024) : 1;
+  }
+
+  // Under a limit on the address space (ulimit -v, prlimit --as), each thread's stack
+  // takes room that the lists and the registry may need, and glibc reserves 64 MiB more
+  // for each thread that allocates (a heap of its own, an arena): a 1,000,000-node list
+  // ran out of memory at 512 MiB on 16 threads, and on 64 even at 2 GiB, where one thread
+  // needs some 100 MiB. There the stacks get an eighth of the limit, and so do the arenas,
+  // which the threads beyond them share; without a limit nothing changes.
+  int ThreadsWithinAddressSpace(int threads) override {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return threads;
+    const std::uint64_t share = static_cast<std::uint64_t>(limit.rlim_cur) / 8;
+    const std::uint64_t stacks = share / ThreadStackBytes();
+    const int fitting = stacks < 1                                     ? 1
+                        : stacks < static_cast<std::uint64_t>(threads) ? static_cast<int>(stacks)
+                                                                       : threads;
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+    // The calling thread's heap is no such reservation.
+    const std::uint64_t arena =
+        sizeof(void*) == 8 ? std::uint64_t{64} << 20 : std::uint64_t{1} << 20;
+    const std::uint64_t arenas = 1 + share / arena;
+    ::mallopt(M_ARENA_MAX,
+              arenas < static_cast<std::uint64_t>(fitting) ? static_cast<int>(arenas) : fitting);
+#endif
+    return fitting;
   }
 };
 

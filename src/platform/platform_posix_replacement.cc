@@ -286,23 +286,90 @@ bool FollowToRegularFile(bool* exists, struct stat* info) {
   return false;
 }
 
-// The old file's ACL into old_access_acl; false when it cannot be known. Read through a
-// descriptor of the very file that was examined.
-bool ReadAccessList(const struct stat& examined) {
-  old_access_acl_length = -1;
+// Opens the old file, the very one that was examined, to read its ACL and its other
+// extended attributes from; -1 when it cannot be opened.
+int OpenExaminedFile(const struct stat& examined) {
   int fd = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) fd = ::open(replacement_target, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat opened;
-  bool known = ::fstat(fd, &opened) == 0 && SameFile(opened, examined);
-#if defined(__linux__)
-  if (known) {
-    old_access_acl_length = ::fgetxattr(fd, kAccessAcl, old_access_acl, sizeof old_access_acl);
-    if (old_access_acl_length < 0) known = errno == ENODATA || errno == ENOTSUP;
+  if (::fstat(fd, &opened) != 0 || !SameFile(opened, examined)) {
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+// The old file's ACL into old_access_acl; false when it cannot be known.
+bool ReadAccessList(int old_fd) {
+  old_access_acl_length = -1;
+#if defined(__linux__)
+  old_access_acl_length = ::fgetxattr(old_fd, kAccessAcl, old_access_acl, sizeof old_access_acl);
+  if (old_access_acl_length < 0) return errno == ENODATA || errno == ENOTSUP;
+#else
+  (void)old_fd;
 #endif
-  ::close(fd);
-  return known;
+  return true;
+}
+
+// The names of the old file's further extended attributes (user.*, security.selinux,
+// trusted.* as root), each ended by a zero byte, which the new file must carry too.
+#if defined(__linux__)
+char old_attribute_names[XATTR_LIST_MAX];
+unsigned char attribute_value[XATTR_SIZE_MAX];
+unsigned char attribute_value_now[XATTR_SIZE_MAX];
+#endif
+ssize_t old_attribute_names_length = 0;
+
+// False when the names cannot be known (a list too long to read whole).
+bool ReadAttributeNames(int old_fd) {
+  old_attribute_names_length = 0;
+#if defined(__linux__)
+  old_attribute_names_length =
+      ::flistxattr(old_fd, old_attribute_names, sizeof old_attribute_names);
+  if (old_attribute_names_length < 0) {
+    old_attribute_names_length = 0;
+    return errno == ENOTSUP;
+  }
+#else
+  (void)old_fd;
+#endif
+  return true;
+}
+
+// Gives the temporary file every extended attribute of the old file but its ACL (which
+// WriteAccessList gives) and those the system computes from the contents for the new file
+// itself (security.ima, security.evm); an attribute it already has with the same value
+// (a folder's SELinux label) is left alone. False when one cannot be given.
+bool WriteAttributes(int old_fd, int fd) {
+#if defined(__linux__)
+  for (ssize_t at = 0; at < old_attribute_names_length;) {
+    const char* const name = old_attribute_names + at;
+    at += static_cast<ssize_t>(std::strlen(name)) + 1;
+    if (std::strcmp(name, kAccessAcl) == 0 || std::strcmp(name, "security.ima") == 0 ||
+        std::strcmp(name, "security.evm") == 0) {
+      continue;
+    }
+    const ssize_t length = ::fgetxattr(old_fd, name, attribute_value, sizeof attribute_value);
+    if (length < 0) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return false;
+    }
+    const ssize_t length_now =
+        ::fgetxattr(fd, name, attribute_value_now, sizeof attribute_value_now);
+    if (length_now == length &&
+        std::memcmp(attribute_value, attribute_value_now, static_cast<std::size_t>(length)) == 0) {
+      continue;
+    }
+    if (::fsetxattr(fd, name, attribute_value, static_cast<std::size_t>(length), 0) != 0) {
+      return false;
+    }
+  }
+#else
+  (void)old_fd;
+  (void)fd;
+#endif
+  return true;
 }
 
 // Gives the temporary file the old file's ACL, or removes the one a folder's default ACL
@@ -446,6 +513,94 @@ bool NameTemporaryFile(int fd) {
   return false;
 }
 
+// Waits for the exclusive lock on fd, a descriptor of the file path names, which every
+// run takes before it writes that file in place or renames another over it, so that two
+// runs never mix their lines in one file. False when, once the lock is held, path no
+// longer names that file (another run renamed its file over it meanwhile): the caller
+// opens path again. A file system without locks leaves the file unlocked, as before;
+// *held (where given) tells whether the lock is held.
+bool LockAsNamed(int fd, const char* path, bool* held = nullptr) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  const int lock_error = errno;
+  if (held != nullptr) *held = locked == 0;
+  struct stat opened;
+  struct stat named;
+  const bool same =
+      ::fstat(fd, &opened) == 0 && ::stat(path, &named) == 0 && SameFile(opened, named);
+  if (locked != 0) errno = lock_error;  // why there is no lock, for the caller
+  return same;
+}
+
+// However many runs rename over the file meanwhile, the lock is taken on the file the name
+// then names; past this many the file last opened is written.
+constexpr int kLockAttempts = 100;
+
+// Opens the file named path for writing in place, emptied: a regular file under the lock
+// of LockAsNamed unless the caller holds it already (lock false), a device or FIFO as it
+// is. Without O_CREAT where the file exists: a sticky folder may refuse O_CREAT on
+// another user's file. -1 with errno set on failure.
+int OpenForWritingInPlace(const char* path, bool lock) {
+  for (int attempt = 1;; ++attempt) {
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    if (!S_ISREG(info.st_mode)) return fd;
+    if (lock && !LockAsNamed(fd, path) && attempt < kLockAttempts) {
+      ::close(fd);
+      continue;
+    }
+    // Emptied only now: another run may have been writing it until the lock came.
+    if (::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    return fd;
+  }
+}
+
+// The lock on the file a complete temporary file is renamed over, so that the rename
+// waits for a run writing that file in place: its descriptor, or -1 where there is no
+// such file (a new one, or one that cannot be opened), and the rename then mixes nothing
+// either. Opened for reading where it may be, so that a program watching the file sees no
+// write; for writing where the lock needs it (NFS, whose locks stand in for flock's).
+int LockTarget(bool* held) {
+  *held = false;
+  bool for_writing = false;
+  for (int attempt = 1; attempt <= kLockAttempts; ++attempt) {
+    const int flags = (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const int fd = ::open(replacement_target, flags);
+    if (fd < 0 && errno == EACCES && !for_writing) {
+      for_writing = true;
+      continue;
+    }
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return -1;
+    }
+    const bool same = LockAsNamed(fd, replacement_target, held);
+    if (!*held && errno == EBADF && !for_writing) {
+      ::close(fd);
+      for_writing = true;
+      continue;
+    }
+    if (same) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fd, bytes, count);
@@ -460,13 +615,9 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
 }
 
 // Writes the complete temporary file (open as source) into the target in place: for a
-// target that may be written but not replaced.
-bool CopyIntoTarget(int source) {
-  // Without O_CREAT first: a sticky folder may refuse O_CREAT on another's file.
-  int out = ::open(replacement_target, O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (out < 0 && errno == ENOENT) {
-    out = ::open(replacement_target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
+// target that may be written but not replaced. locked: the caller holds the target's lock.
+bool CopyIntoTarget(int source, bool locked) {
+  const int out = OpenForWritingInPlace(replacement_target, !locked);
   if (out < 0) return false;
   bool ok = true;
   off_t offset = 0;
@@ -551,20 +702,35 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
       (exists && !SameFile(found, named))) {
     return Replacement::kInPlace;
   }
-  if (exists && !ReadAccessList(named)) return Replacement::kInPlace;
+  // Open until the temporary file has the old file's attributes.
+  int old_fd = -1;
+  if (exists) {
+    old_fd = OpenExaminedFile(named);
+    if (old_fd < 0 || !ReadAccessList(old_fd) || !ReadAttributeNames(old_fd)) {
+      if (old_fd >= 0) ::close(old_fd);
+      return Replacement::kInPlace;
+    }
+  }
 
   const EndingSignalsHeld held;
   bool in_place = false;
   const int fd = CreateTemporaryFile(exists, &in_place);
-  if (fd < 0) return in_place ? Replacement::kInPlace : Replacement::kRefused;
+  if (fd < 0) {
+    if (old_fd >= 0) ::close(old_fd);
+    return in_place ? Replacement::kInPlace : Replacement::kRefused;
+  }
   if (exists) {
     // The new file must be for every reader what the old one was; where the run may not
-    // give it the old owner, group or ACL (a user outside the file's group, say), the old
-    // file is written in place instead. The bits come last: fchown clears set-id bits.
+    // give it the old owner, group, ACL or another attribute (a user outside the file's
+    // group, say), the old file is written in place instead. The attributes come after
+    // the owner, which may set them, and before the bits, which may take the right to
+    // write them away; the bits come last too because fchown clears set-id bits.
     TakenOver taken;
     taken.owner_and_group = ::fchown(fd, named.st_uid, named.st_gid) == 0;
     taken.access_list = taken.owner_and_group && WriteAccessList(fd);
+    taken.extended_attributes = taken.owner_and_group && WriteAttributes(old_fd, fd);
     taken.permission_bits = ::fchmod(fd, named.st_mode & 07777) == 0;
+    ::close(old_fd);
     if (!CanStandIn(taken)) {
       ::close(fd);
       if (replacement_named) ::unlink(replacement_temporary);
@@ -595,12 +761,17 @@ bool CommitReplacement(FileHandle handle) {
     synced = ::fsync(fd);
   } while (synced != 0 && errno == EINTR);
   bool ok = synced == 0;
+  // Waited for before the signals are held: a run writing the file in place may take a
+  // while, and a signal meanwhile still removes the temporary file.
+  bool target_locked = false;
+  const int target_lock = ok ? LockTarget(&target_locked) : -1;
   const EndingSignalsHeld held;
   if (ok && !NameTemporaryFile(fd)) {
     // Complete but nameless, where nothing may link it (no /proc, no capability): its
     // bytes go into the file in place.
-    ok = CopyIntoTarget(fd);
+    ok = CopyIntoTarget(fd, target_locked);
     if (::close(fd) != 0) ok = false;
+    if (target_lock >= 0) ::close(target_lock);
     EndReplacement();
     return ok;
   }
@@ -610,13 +781,15 @@ bool CommitReplacement(FileHandle handle) {
     if (ChooseAfterRenameFailure(RenameFailureOf(errno)) == AfterRenameFailure::kCopyInPlace) {
       const int source = ::open(replacement_temporary, O_RDONLY | O_CLOEXEC);
       if (source >= 0) {
-        ok = CopyIntoTarget(source);
+        ok = CopyIntoTarget(source, target_locked);
         ::close(source);
       }
     }
   } else if (ok) {
     replacement_named = 0;  // the name is the target's now
   }
+  // Released only now: a run waiting for it finds the new file under the name.
+  if (target_lock >= 0) ::close(target_lock);
   EndReplacement();
   return ok;
 }
@@ -627,6 +800,10 @@ void AbandonReplacement() {
   const EndingSignalsHeld held;
   ::close(replacement_descriptor);
   EndReplacement();
+}
+
+int CreateInPlace(const char* path) {
+  return OpenForWritingInPlace(path, true);
 }
 
 void NoteWritten(int descriptor, std::int64_t count) {

@@ -270,7 +270,9 @@ class Win32Platform final : public Platform {
       *handle = FromHandle(GetStdHandle(STD_OUTPUT_HANDLE), true);
       return true;
     }
-    return Open(name, GENERIC_WRITE, CREATE_ALWAYS, handle);
+    // Read sharing only: while one run writes the file in place, another cannot open it
+    // (nor empty it), so their bytes never mix; it waits a while, as for a replacement.
+    return Retrying([&] { return Open(name, GENERIC_WRITE, CREATE_ALWAYS, handle); });
   }
 
   Replacement BeginReplacement(const Str255& name, FileHandle* handle) override {

@@ -15,7 +15,8 @@ ReplacementWay ChooseReplacementWay(const ExistingFile& file) {
 }
 
 bool CanStandIn(const TakenOver& taken) {
-  return taken.owner_and_group && taken.access_list && taken.permission_bits;
+  return taken.owner_and_group && taken.access_list && taken.permission_bits &&
+         taken.extended_attributes;
 }
 
 AfterRenameFailure ChooseAfterRenameFailure(RenameFailure failure) {

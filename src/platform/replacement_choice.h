@@ -1,7 +1,7 @@
 // How a file that is replaced whole gets its new contents: by renaming a temporary file
 // over it, which is only right when that new file can be for every reader what the old one
-// was (the same owner, group, bits and ACL, no other name that would keep the old lines,
-// not the stream the run's report goes to); else written in place. Free of system calls,
+// was (the same owner, group, bits, ACL and extended attributes, no other name that would keep the
+// old lines, not the stream the run's report goes to); else written in place. Free of system calls,
 // so that the platform implementations share one set of rules and each reason is tested.
 #ifndef VANTROPE_PLATFORM_REPLACEMENT_CHOICE_H_
 #define VANTROPE_PLATFORM_REPLACEMENT_CHOICE_H_
@@ -33,6 +33,7 @@ struct TakenOver {
   bool owner_and_group = false;
   bool access_list = false;  // its POSIX ACL, or none where the old file has none
   bool permission_bits = false;
+  bool extended_attributes = false;  // every other extended attribute it has
 };
 
 // True when the temporary file may take the old one's place; else the file is written in

@@ -42,10 +42,11 @@ TEST(ReplacementChoiceTest, TheTemporaryFileStandsInOnlyWithEverythingTakenOver)
     TakenOver taken;
     bool expected;
   } rows[] = {
-      {"everything", {true, true, true}, true},
-      {"owner or group not settable", {false, true, true}, false},
-      {"ACL not settable", {true, false, true}, false},
-      {"bits not settable", {true, true, false}, false},
+      {"everything", {true, true, true, true}, true},
+      {"owner or group not settable", {false, true, true, true}, false},
+      {"ACL not settable", {true, false, true, true}, false},
+      {"bits not settable", {true, true, false, true}, false},
+      {"another extended attribute not settable", {true, true, true, false}, false},
   };
   for (const auto& row : rows)
     EXPECT_EQ(CanStandIn(row.taken), row.expected) << row.what;

@@ -39,6 +39,10 @@ def usage(*before: str):
     return check
 
 
+def threads_warning(value: str) -> str:
+    return f'? VANTROPE_THREADS needs a number from 1 to 64: "{value}"'
+
+
 def help_case(name, args, before=()):
     """Help ends the run at once: no configuration read, no node file."""
     return Case(name, files=CONFIG, args=args, status=1, check=usage(*before),
@@ -209,6 +213,22 @@ CASES = [
     Case("the cannot-open line for a long name is cut at 255 bytes",
          args=["-c", "m" * 300], status=2,
          stdout=report(('! cannot open configuration file: "' + "m" * 255)[:255])),
+
+    # VANTROPE_THREADS: a value that is no number from 1 to 64 is told, after the command
+    # line's warnings, and ignored.
+    *[Case(f"VANTROPE_THREADS={value!r} draws its warning and is ignored", files=CONFIG,
+           env={"VANTROPE_THREADS": value}, outputs=WRITTEN, platform=where,
+           stdout=report(threads_warning(value), *EMPTY_RUN))
+      for value, where in [("0", "all"), ("65", "all"), ("abc", "all"), ("+4", "all"),
+                           ("-1", "all"), (" 4", "all"), ("4x", "all"),
+                           ("99999999999999999999", "all"), ("", "posix")]],
+    *[Case(f"VANTROPE_THREADS={value} is taken without a word", files=CONFIG,
+           env={"VANTROPE_THREADS": value}, stdout=report(*EMPTY_RUN), outputs=WRITTEN)
+      for value in ("1", "64", "007")],
+    Case("the VANTROPE_THREADS warning follows the command line's, before the configuration",
+         args=["foo"], env={"VANTROPE_THREADS": "many"}, status=2,
+         stdout=report(warning("foo"), threads_warning("many"),
+                       '! cannot open configuration file: "vantrope.cfg"')),
 
     # The console itself: a failed write to it loses its bytes and nothing else.
     Case("a console that cannot be written does not stop the run", platform="posix",

@@ -1,8 +1,9 @@
 """The node file keeps every reader it had (POSIX, as root with helper users made of bare
 numbers): a rename takes its place only when the new file has the old one's owner, group,
-bits and ACL and no other name; otherwise it is written in place. A file standard output
-writes to gets the report and then the node lines; a bind-mounted file is written through
-its mount; a file-size limit is a write failure; leftovers of killed runs go.
+bits, ACL and extended attributes and no other name; otherwise it is written in place. A
+file standard output writes to gets the report and then the node lines; a bind-mounted
+file is written through its mount; a file-size limit is a write failure; leftovers of
+killed runs go; two runs writing one file in place at once take turns.
 
 The lists come through standard input (an empty list name)."""
 
@@ -11,6 +12,7 @@ import os
 import shutil
 import stat
 import subprocess
+import sys
 
 import harness
 from harness import Case, Skip, crlf, leaves_only, report, totals
@@ -167,6 +169,58 @@ OWNER_CASES = [
 ]
 
 
+# --- Extended attributes -------------------------------------------------------------------
+def set_attributes(attributes):
+    def setup(folder):
+        path = os.path.join(folder, "nodes.inc")
+        for name, value in attributes.items():
+            try:
+                os.setxattr(path, name, value)
+            except OSError as error:
+                raise Skip(f"no attribute {name} here: {error}")
+    return setup
+
+
+def check_attributes(attributes):
+    def check(result):
+        path = os.path.join(result.folder, "nodes.inc")
+        for name, value in attributes.items():
+            try:
+                kept = os.getxattr(path, name)
+            except OSError as error:
+                raise AssertionError(f"{name} lost: {error}")
+            assert kept == value, f"{name} is {kept!r}"
+        leaves_only("vantrope.cfg", "nodes.inc")(result)
+    return check
+
+
+# A file capability (revision 2, CAP_NET_BIND_SERVICE permitted): an attribute that only a
+# process with CAP_SETFCAP may give, which any user can read.
+FILE_CAPABILITY = {"security.capability": (0x02000000).to_bytes(4, "little")
+                   + (1 << 10).to_bytes(4, "little") + bytes(12)}
+USER_ATTRIBUTES = {"user.note": b"for the mailer", "user.empty": b""}
+ROOT_ATTRIBUTES = {**USER_ATTRIBUTES, "trusted.note": b"\x00\x01binary"}
+
+ATTRIBUTE_CASES = [
+    Case("user and trusted attributes are kept by the rename, as root", platform=P,
+         files={"vantrope.cfg": CONFIG}, stdin=LIST,
+         setup=steps(root_only, old_node_file(0o640), set_attributes(ROOT_ATTRIBUTES)),
+         stdout=DONE, outputs={"nodes.inc": NEW}, check=check_attributes(ROOT_ATTRIBUTES)),
+    Case("user attributes are kept by the rename of the run's own file", platform=P,
+         files={"vantrope.cfg": CONFIG}, stdin=LIST, wrapper=as_user(RUN_USER, RUN_USER),
+         setup=steps(root_only, old_node_file(0o644, (RUN_USER, RUN_USER)),
+                     set_attributes(USER_ATTRIBUTES), give_folder_to(RUN_USER, 0o755)),
+         stdout=DONE, outputs={"nodes.inc": NEW}, check=check_attributes(USER_ATTRIBUTES)),
+    Case("an attribute the run may not give has the file written in place", platform=P,
+         files={"vantrope.cfg": CONFIG}, stdin=LIST, wrapper=as_user(RUN_USER, RUN_USER),
+         setup=steps(root_only, old_node_file(0o644, (RUN_USER, RUN_USER)),
+                     set_attributes(FILE_CAPABILITY), give_folder_to(RUN_USER, 0o755),
+                     note_inode),
+         stdout=DONE, outputs={"nodes.inc": NEW},
+         check=leaves_only("vantrope.cfg", "nodes.inc", also=written_in_place)),
+]
+
+
 # --- Other names -----------------------------------------------------------------------------
 def hard_link(folder):
     os.link(os.path.join(folder, "nodes.inc"), os.path.join(folder, "other.inc"))
@@ -278,4 +332,47 @@ LEFTOVER_CASES = [
 ]
 
 
-CASES = OWNER_CASES + LINK_CASES + STANDARD_OUTPUT_CASES + LEFTOVER_CASES
+# --- Two runs writing in place at once ---------------------------------------------------------
+# The first run is stopped half way through writing the node file in place while the second
+# starts: the second waits for the first to end, then writes the whole file itself. Without
+# that wait the two runs' lines would mix in the one file.
+RUNS_AT_ONCE = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                             "runs_at_once.py")]
+BIG_NEW = crlf(*(f"2:{net}/{n} h{net}-{n}.example" for net in range(1, 5) for n in range(1, 25001)))
+BIG_NEW_B = crlf(*(f"b 2:{net}/{n} h{net}-{n}.example"
+                   for net in range(1, 5) for n in range(1, 25001)))
+BIG_DONE = report(f'* parsing nodelist  : "" [{BIG_COUNT}]', *totals(BIG_COUNT, 0, 0, BIG_COUNT))
+
+
+def need_strace(folder):
+    if shutil.which("strace") is None:
+        raise Skip("no strace to stop a run at a chosen write")
+    if subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True).returncode:
+        raise Skip("strace cannot trace here")
+
+
+def pair_case(name, prefix, *setups, names=()):
+    return Case(name, platform=P,
+                files={"a.cfg": CONFIG, "b.cfg": CONFIG.replace(b"FORMAT ", b"FORMAT b ")},
+                stdin=BIG_LIST, wrapper=RUNS_AT_ONCE + prefix,
+                env={"ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"},
+                setup=steps(need_strace, *setups, note_inode), stdout=b"",
+                outputs={"a.out": BIG_DONE, "b.out": BIG_DONE, "nodes.inc": BIG_NEW_B},
+                check=leaves_only("a.cfg", "b.cfg", "a.out", "b.out", "nodes.inc", *names,
+                                  also=written_in_place),
+                timeout=120)
+
+
+PAIR_CASES = [
+    pair_case("two runs writing a hard-linked node file at once leave the later one's whole",
+              [], old_node_file(), hard_link, names=["other.inc"]),
+    pair_case("two runs writing a file of a group they may not give leave the later one's whole",
+              as_user(RUN_USER, RUN_USER), root_only, old_node_file(0o640, (RUN_USER, MAILER_GROUP)),
+              give_folder_to(RUN_USER, 0o755)),
+    pair_case("two runs copying into another user's file in a sticky folder leave one whole",
+              as_user(RUN_USER, RUN_USER), root_only,
+              old_node_file(0o666, (MAILER_USER, MAILER_GROUP)), give_folder_to(0, 0o1777)),
+]
+
+
+CASES = OWNER_CASES + ATTRIBUTE_CASES + LINK_CASES + STANDARD_OUTPUT_CASES + LEFTOVER_CASES + PAIR_CASES

@@ -1,9 +1,10 @@
 """Faults that take a large input, generated while the program reads it from standard
 input (an empty list name with NODELISTPATH unset): a 1 GiB list read in flat memory, the
-node registry filled to its capacity of 4,194,304 entries and one past it, and memory
-running out."""
+node registry filled to its capacity of 4,194,304 entries and one past it, memory
+running out, and a list of 1,000,000 nodes read within a limited address space."""
 
 import os
+import subprocess
 import sys
 
 import harness
@@ -64,6 +65,39 @@ def _check_out_of_memory(result):
     assert not os.path.exists(os.path.join(result.folder, "out.txt")), "out.txt was written"
 
 
+# A list of 1,000,000 nodes in 20 nets, read from a file (at offsets, on every thread).
+MILLION_NETS, MILLION_PER_NET = 20, 50000
+MILLION_CONFIG = crlf("NODEFILE out.txt", "FORMAT %address% %hostname%",
+                      "NODELIST million.lst fidonet 2")
+
+
+def write_million_list(folder):
+    if _sanitized():
+        raise Skip("a sanitized build cannot run with limited address space")
+    with open(os.path.join(folder, "million.lst"), "wb") as f:
+        f.write(b"Zone,2,Europe,Loc,Op,-Unpublished-,300,CM\r\n")
+        for net in range(1, MILLION_NETS + 1):
+            f.write("".join([f"Host,{net},Net,Loc,Op,-Unpublished-,300,CM\r\n"] + [
+                f",{node},Sys,Loc,Op,-Unpublished-,300,IBN:h{net}-{node}.example\r\n"
+                for node in range(1, MILLION_PER_NET + 1)]).encode())
+
+
+def _check_within_address_space(result):
+    """The run without a limit wrote out.txt; runs on 16 and on 64 threads under 512 MiB of
+    address space must end the same way with the same node file."""
+    expected = result.file("out.txt")
+    for threads in ("16", "64"):
+        os.remove(os.path.join(result.folder, "out.txt"))
+        run = subprocess.run(["prlimit", f"--as={512 << 20}", harness.program],
+                             cwd=result.folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             env=dict(os.environ, VANTROPE_THREADS=threads), timeout=300)
+        assert run.returncode == 0, f"{threads} threads: status {run.returncode}, {run.stdout[-80:]!r}"
+        assert run.stdout == result.stdout, f"{threads} threads: {run.stdout[-200:]!r}"
+        assert result.file("out.txt") == expected, f"{threads} threads: another node file"
+
+
+MILLION = MILLION_NETS * MILLION_PER_NET
+
 CASES = [
     Case("a 1 GiB list through standard input is read to its end in flat memory",
          files={"vantrope.cfg": CONFIG}, wrapper=stream("nodelist-gigabyte"),
@@ -86,6 +120,12 @@ CASES = [
          stdout=report(f'* parsing nodelist  : "" [{CAPACITY + 1}]',
                        *totals(CAPACITY + 1, 0, 1, CAPACITY)),
          check=_check_full_registry, timeout=1200),
+    Case("a 1,000,000-node list under 512 MiB of address space is read on fewer threads: "
+         "status 0 and the same node file", platform="posix",
+         files={"vantrope.cfg": MILLION_CONFIG}, setup=write_million_list,
+         stdout=report(f'* parsing nodelist  : "million.lst" [{MILLION}]',
+                       *totals(MILLION, 0, 0, MILLION)),
+         check=_check_within_address_space, timeout=600),
     Case("running out of memory ends the run with out of memory and status 4",
          files={"vantrope.cfg": CONFIG},
          wrapper=stream("ascending-nodes:4000000") + SHORT_OF_MEMORY,
