@@ -34,6 +34,9 @@ set(vantrope_library_sources
   archive/random_access_input.cc
   archive/zip_archive.cc
   archive/zip_member_source.cc
+  config/binkd_address.cc
+  config/binkd_config.cc
+  config/binkd_words.cc
   config/config_reader.cc
   registry/node_address.cc
   registry/node_registry.cc
@@ -51,6 +54,7 @@ set(vantrope_library_sources
   lists/nodediff_chain.cc
   lists/nodediff_source.cc
   lists/source_resolver.cc
+  nodefile/binkd_check.cc
   nodefile/change_report.cc
   nodefile/format_check.cc
   nodefile/line_changes.cc

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -27,6 +28,11 @@ int Platform::ParsingThreads() {
   constexpr int kMostThreads = 16;  // past that the applying thread is the bottleneck anyway
   const int processors = AvailableProcessors();
   return processors < 1 ? 1 : processors > kMostThreads ? kMostThreads : processors;
+}
+
+std::string Platform::EnvironmentVariable(const std::string& name) const {
+  const char* const value = std::getenv(name.c_str());
+  return value != nullptr ? std::string(value) : std::string();
 }
 
 int Platform::AvailableProcessors() const {

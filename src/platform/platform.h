@@ -149,6 +149,8 @@ class Platform {
   // VANTROPE_THREADS (1 to 64) where it is set, otherwise the processors the process may
   // run on, at most 16 (1: one thread reads and parses, as for a short list).
   virtual int ParsingThreads();
+  // The value of the environment variable name; empty when it is not set.
+  virtual std::string EnvironmentVariable(const std::string& name) const;
   // The processors the process may run on (its affinity); 1 where that is unknown, and
   // for a test's platform unless it says otherwise.
   virtual int AvailableProcessors() const;
