@@ -100,6 +100,8 @@ set(vantrope_unit_test_sources
   archive/list_file_source_test.cc
   archive/zip_archive_test.cc
   archive/zip_member_source_test.cc
+  config/binkd_address_test.cc
+  config/binkd_words_test.cc
   config/config_reader_test.cc
   registry/node_address_test.cc
   registry/node_registry_test.cc
