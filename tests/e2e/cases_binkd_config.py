@@ -203,6 +203,21 @@ NODE_CASES = [
 ]
 
 
+# Past 16,384 lines a list is parsed on threads and offered to the registry in batches.
+LONG_LIST = "".join(list_line("", str(n), f"n{n}.example.org") for n in range(1, 20001))
+LONG_CASES = [
+    Case(f"a long list, VANTROPE_THREADS={threads}: the nodes binkd.cfg defines are left out",
+         files={"vantrope.cfg": "NODEFILE nodes.inc\n" + FORMAT + "\nBINKDCFG binkd.cfg\n"
+                "NODELIST long.lst fidonet 2\n", "long.lst": LONG_LIST,
+                "binkd.cfg": HEAD + "node 2:2/5 a.example.org\nnode 2:2/19999 b.example.org\n"
+                + INCLUDE},
+         env={"VANTROPE_THREADS": threads},
+         stdout=report('* parsing nodelist  : "long.lst" [20000]', *totals(20000, 2, 0, 19998)),
+         outputs={"nodes.inc": crlf(*(f"node 2:2/{n}@fidonet n{n}.example.org -"
+                                      for n in range(1, 20001) if n not in (5, 19999)))})
+    for threads in ("1", "4")]
+
+
 def real_with_binkd(case: Case) -> Case:
     """The real nodelist and fsxNet's under a binkd.cfg that defines the uplink 2:5020/0 by
     hand and lacks fsxNet's domain line: the model of cases_real_lists excludes the uplink."""
@@ -216,7 +231,7 @@ def real_with_binkd(case: Case) -> Case:
     return case
 
 
-CASES = DOMAIN_CASES + INCLUDE_CASES + NODE_CASES + [
+CASES = DOMAIN_CASES + INCLUDE_CASES + NODE_CASES + LONG_CASES + [
     # 920 nodes of the FidoNet list and 271 of fsxNet's (21:21/0 twice, Zone and Region).
     real_with_binkd(real_case(
         "the real FidoNet and fsxNet lists against a binkd.cfg without fsxNet's domain line",
