@@ -58,13 +58,11 @@ class WordSplitter {
       const char byte = line_[at_];
       if (byte == '\\') {
         if (!ReadEscape(word)) return false;
-      } else if (byte == '\n' || byte == '\r') {
-        return true;  // also inside quotes
+      } else if (byte == '\n' || byte == '\r' || (!quoted_ && (byte == ' ' || byte == '\t'))) {
+        return true;  // a CR ends a word also inside quotes
       } else if (byte == '"') {
         quoted_ = !quoted_;  // an open quote carries over to the next word
         ++at_;
-      } else if (!quoted_ && (byte == ' ' || byte == '\t')) {
-        return true;
       } else if (byte == '%') {
         if (!ReadVariable(word)) return false;
       } else {
