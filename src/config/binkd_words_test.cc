@@ -44,6 +44,8 @@ TEST(BinkdWordsTest, SplitsAsBinkdDoes) {
       {"a \"\" b\n", {"a", "", "b"}},
       // A CR ends a word even inside quotes; the open quote goes on into the next word.
       {"a \"b\rc d\"\n", {"a", "b", "c d"}},
+      // A "#" that begins a word is a comment even there, as binkd has it.
+      {"a \"b\r#c d\"\n", {"a", "b"}},
       // An unclosed quote takes the rest of the line up to its LF.
       {"a \"b c\n", {"a", "b c"}},
       // Escapes.
