@@ -33,6 +33,9 @@ set(vantrope_library_sources
   archive/random_access_input.cc
   archive/zip_archive.cc
   archive/zip_member_source.cc
+  config/binkd_address.cc
+  config/binkd_config.cc
+  config/binkd_words.cc
   config/config_reader.cc
   registry/node_address.cc
   registry/node_registry.cc
@@ -50,6 +53,7 @@ set(vantrope_library_sources
   lists/nodediff_chain.cc
   lists/nodediff_source.cc
   lists/source_resolver.cc
+  nodefile/binkd_check.cc
   nodefile/change_report.cc
   nodefile/format_check.cc
   nodefile/line_changes.cc
@@ -95,6 +99,8 @@ set(vantrope_unit_test_sources
   archive/list_file_source_test.cc
   archive/zip_archive_test.cc
   archive/zip_member_source_test.cc
+  config/binkd_address_test.cc
+  config/binkd_words_test.cc
   config/config_reader_test.cc
   registry/node_address_test.cc
   registry/node_registry_test.cc

@@ -1,14 +1,15 @@
 #include "app/driver.h"
 
-#include <memory>
 
 #include "app/exit_status.h"
 #include "app/runtime_error.h"
 #include "app/version.h"
+#include "config/binkd_config.h"
 #include "config/config_reader.h"
 #include "io/console.h"
 #include "io/console_message.h"
 #include "lists/list_readers.h"
+#include "nodefile/binkd_check.h"
 #include "nodefile/change_report.h"
 #include "nodefile/format_check.h"
 #include "nodefile/node_file_writer.h"
@@ -109,9 +110,16 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
     status = ExitStatus::kConfigurationNotRead;
   }
   if (status == ExitStatus::kSuccess) {
-    WarnAboutFormat(configuration.settings.FORMAT, console);
-    NodeRegistry registry(configuration.excludes);
+    const Settings& settings = configuration.settings;
+    WarnAboutFormat(settings.FORMAT, console);
+    // Read before any list, so that the nodes it defines by hand are left out as offered.
+    BinkdConfiguration binkd;
+    const bool check_binkd =
+        !settings.BINKDCFG.Empty() && binkd.Read(settings.BINKDCFG, settings.NODEFILE,
+                                                 FormatNamesDomain(settings.FORMAT), console);
+    NodeRegistry registry(configuration.excludes, check_binkd ? &binkd : nullptr);
     const bool any_list_read = ProcessSources(configuration, registry, console);
+    if (check_binkd) ReportBinkdCheck(settings, binkd, registry, console);
     // Also when nothing will be written: it shows what the new file would change.
     ShowNodeFileChanges(configuration.settings, registry, console);
     if (!any_list_read) {

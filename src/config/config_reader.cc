@@ -31,6 +31,7 @@ enum class Keyword {
   kMaxShrink,
   kShowChanges,
   kNodediff,
+  kBinkdCfg,
   kUnknown,
 };
 
@@ -56,6 +57,7 @@ constexpr KeywordName kKeywords[] = {
     {"MAXSHRINK", Keyword::kMaxShrink},
     {"SHOWCHANGES", Keyword::kShowChanges},
     {"NODEDIFF", Keyword::kNodediff},
+    {"BINKDCFG", Keyword::kBinkdCfg},
 };
 
 Keyword LookUp(const Str255& upper_keyword) {
@@ -169,6 +171,9 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
       if (!name.Empty()) configuration.sources.back().Nodediffs.push_back(name);
       break;
     }
+    case Keyword::kBinkdCfg:
+      settings.BINKDCFG = Rest(line);
+      break;
     case Keyword::kUnknown:
       console.WriteText(Str255("? unknown configuration keyword: ") + upper_keyword);
       console.EndLine();

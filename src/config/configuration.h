@@ -31,6 +31,8 @@ struct Settings {
   std::optional<int> MAXSHRINK;
   // How many added and how many removed lines the change report lists; none: no report.
   std::optional<int> SHOWCHANGES;
+  // binkd's configuration, against which the node file is checked; empty: no check.
+  Str255 BINKDCFG;
 };
 
 // The SHOWCHANGES count when the keyword stands alone.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -35,6 +36,11 @@ int Platform::ParsingThreads() {
   }
   const int fitting = ThreadsWithinAddressSpace(threads);
   return fitting < 1 ? 1 : fitting > threads ? threads : fitting;
+}
+
+std::string Platform::EnvironmentVariable(const std::string& name) const {
+  const char* const value = std::getenv(name.c_str());
+  return value != nullptr ? std::string(value) : std::string();
 }
 
 int Platform::AvailableProcessors() const {

@@ -154,6 +154,8 @@ class Platform {
   // run on, at most 16 (1: one thread reads and parses, as for a short list); fewer where
   // that many would not fit in the process's address space (ThreadsWithinAddressSpace).
   virtual int ParsingThreads();
+  // The value of the environment variable name; empty when it is not set.
+  virtual std::string EnvironmentVariable(const std::string& name) const;
   // The processors the process may run on (its affinity); 1 where that is unknown, and
   // for a test's platform unless it says otherwise.
   virtual int AvailableProcessors() const;

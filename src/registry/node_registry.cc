@@ -115,6 +115,7 @@ class NodeRegistry::Storage {
   TextArena texts;
   std::vector<DomainNodes> domains;  // in the order first offered
   std::vector<ExclusionPattern> exclusions;
+  const BinkdConfiguration* binkd = nullptr;  // nodes binkd.cfg gives a host, if any
   // Records taken, duplicates among them until every offer is checked; when they reach the
   // most entries, the duplicates go and from then on each offer is searched before it is
   // taken, so that the one that would make a node too many is known when it is made.
@@ -125,7 +126,8 @@ class NodeRegistry::Storage {
   std::vector<std::pair<std::size_t, const DomainNodes*>> walk_order;
   bool in_order = false;
 
-  bool IsExcluded(const NodeAddress& address) const;
+  bool IsExcluded(const Str255& domain, const NodeAddress& address) const;
+  bool ExcludesAny() const { return !exclusions.empty() || binkd != nullptr; }
   DomainNodes& NodesOf(const Str255& domain);
   std::int32_t Compact();
   // What OfferNode does once the offer is counted.
@@ -136,7 +138,7 @@ class NodeRegistry::Storage {
     return !every_offer_checked && count <= static_cast<std::size_t>(kMaximumEntries - taken);
   }
   // Counts the excluded offers of batch and leaves them out.
-  void LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const;
+  void LeaveOutExcluded(RunTotals& totals, const Str255& domain, NodeBatch& batch) const;
   // What OfferNode does for each offer of batch, once they are counted.
   void TakeOneByOne(RunTotals& totals, const Str255& domain, const NodeBatch& batch);
   // Keeps batch's records and texts as they are.
@@ -150,7 +152,11 @@ std::int32_t NodeRegistry::Storage::Compact() {
   return static_cast<std::int32_t>(count);
 }
 
-bool NodeRegistry::Storage::IsExcluded(const NodeAddress& address) const {
+bool NodeRegistry::Storage::IsExcluded(const Str255& domain, const NodeAddress& address) const {
+  if (binkd != nullptr &&
+      binkd->DefinesNode(domain.View(), address.zone, address.net, address.node, address.point)) {
+    return true;
+  }
   if (exclusions.empty()) return false;
   const Str255 text = AddressText(address);
   for (const ExclusionPattern& pattern : exclusions) {
@@ -170,7 +176,7 @@ DomainNodes& NodeRegistry::Storage::NodesOf(const Str255& domain) {
 void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
                                  const Str255& domain, std::string_view host,
                                  std::string_view further) {
-  if (IsExcluded(address)) {
+  if (IsExcluded(domain, address)) {
     totals.CountExclusion();
     return;
   }
@@ -193,7 +199,9 @@ void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
   ++taken;
 }
 
-NodeRegistry::NodeRegistry(const ExcludeList& excludes) : storage_(std::make_unique<Storage>()) {
+NodeRegistry::NodeRegistry(const ExcludeList& excludes, const BinkdConfiguration* binkd)
+    : storage_(std::make_unique<Storage>()) {
+  storage_->binkd = binkd;
   storage_->exclusions.reserve(excludes.size());
   for (const Str255& pattern : excludes)
     storage_->exclusions.push_back(ExclusionPattern{pattern, HasWildcards(pattern)});
@@ -214,23 +222,25 @@ void NodeRegistry::OfferNodes(const Str255& domain, NodeBatch& batch) {
     s.TakeOneByOne(totals_, domain, batch);
   } else {
     // The texts of excluded offers stay with the batch's: no more than the list's own.
-    if (!s.exclusions.empty()) s.LeaveOutExcluded(totals_, batch);
+    if (s.ExcludesAny()) s.LeaveOutExcluded(totals_, domain, batch);
     if (!batch.records.empty()) s.TakeBatch(domain, batch);
   }
   batch = NodeBatch();
 }
 
-void NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, NodeBatch& batch) const {
+void NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, const Str255& domain,
+                                             NodeBatch& batch) const {
   // The test runs once for each record, in order.
-  batch.records.erase(std::remove_if(batch.records.begin(), batch.records.end(),
-                                     [&](const BatchRecord& record) {
-                                       if (!IsExcluded(NodeAddress::FromKey(record.Key()))) {
-                                         return false;
-                                       }
-                                       totals.CountExclusion();
-                                       return true;
-                                     }),
-                      batch.records.end());
+  batch.records.erase(
+      std::remove_if(batch.records.begin(), batch.records.end(),
+                     [&](const BatchRecord& record) {
+                       if (!IsExcluded(domain, NodeAddress::FromKey(record.Key()))) {
+                         return false;
+                       }
+                       totals.CountExclusion();
+                       return true;
+                     }),
+      batch.records.end());
 }
 
 void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain,
@@ -273,6 +283,16 @@ void NodeRegistry::PutInOrder() const {
     first += nodes->Records().size();
   }
   s.in_order = true;
+}
+
+void NodeRegistry::WalkDomains(
+    const std::function<void(const OwnedText& domain, std::int32_t count)>& action) const {
+  PutInOrder();
+  for (const auto& [first_entry, nodes] : storage_->walk_order) {
+    if (!nodes->Records().empty()) {
+      action(nodes->Domain(), static_cast<std::int32_t>(nodes->Records().size()));
+    }
+  }
 }
 
 void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/binkd_config.h"
 #include "config/configuration.h"
 #include "registry/node_address.h"
 #include "registry/node_sort.h"
@@ -48,7 +49,9 @@ class NodeRegistry {
   static constexpr std::int32_t kMaximumEntries = 4194304;
 
   // Takes the exclusion patterns once: excludes is not read again after the registry is made.
-  explicit NodeRegistry(const ExcludeList& excludes);
+  // An offer of a node that binkd (when given) defines with a host of its own is left out
+  // and counted as excluded too; binkd must outlive the registry.
+  explicit NodeRegistry(const ExcludeList& excludes, const BinkdConfiguration* binkd = nullptr);
   ~NodeRegistry();
   NodeRegistry(const NodeRegistry&) = delete;
   NodeRegistry& operator=(const NodeRegistry&) = delete;
@@ -73,6 +76,10 @@ class NodeRegistry {
   // PutInOrder has run since the last offer, several threads may walk at once.
   void WalkRange(std::int32_t first, std::int32_t end,
                  const std::function<void(const NodeEntry&)>& action) const;
+  // Runs action for each domain that holds entries, in walking order, with the number of
+  // its entries.
+  void WalkDomains(
+      const std::function<void(const OwnedText& domain, std::int32_t count)>& action) const;
   // Every offer made so far, and those refused by an exclusion.
   const RunTotals& Totals() const { return totals_; }
 

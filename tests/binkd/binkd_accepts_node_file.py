@@ -14,8 +14,11 @@ so the whole file must pass, and its dump must list every node with the host van
 wrote, each address once. The real lists run once more with "%hosts%" in place of
 "%hostname%": every host of a node, joined by ";", which binkd tries in turn; the nodes of
 the real lists that give several hosts must get them, and a small list shows the forms of
-several hosts that the real lists lack. binkd runs in an empty network namespace where
-one can be made.
+several hosts that the real lists lack. Once more the real lists run with BINKDCFG naming a
+binkd.cfg that defines an uplink and a point by hand, before it includes the node file:
+vantrope must leave both out of the node file (one excluded node each), say nothing about
+the check, and binkd's dump must show them with the sysop's hosts. binkd runs in an empty
+network namespace where one can be made.
 
 usage: binkd_accepts_node_file.py --program PATH [--real-data DIR] [--binkd PATH]
                                    [--emulator CMD]
@@ -186,6 +189,13 @@ SEVERAL_NODE_FILE = [f"node {address}@formnet {hosts} -" for address, hosts in [
     ("98:98/3", "192.0.2.3"),
 ]]
 
+# Nodes that binkd.cfg defines by hand, before it includes the node file: the line, and the
+# node and host binkd's dump must show for it. Both are nodes of the real lists.
+HAND_NODES = [("node 2:5020/0@fidonet uplink.example.net:24555 secret",
+               ("2:5020/0@fidonet", "uplink.example.net:24555")),
+              ("node -md 1042.42 point.example.net -",
+               ("2:5020/1042.42@fidonet", "point.example.net"))]
+
 # What binkd's dump prints for a node: four blanks, the address with its domain in a column
 # of 20 (longer ones cut), a blank, then the host list and the node's other fields.
 DUMP_INDENT = 4
@@ -226,14 +236,14 @@ def run_vantrope(command, folder, template, settings, sources):
         f.write("".join(line + "\n" for line in config))
     completed = subprocess.run(command + ["-c", "vantrope.cfg"], cwd=folder,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    output = completed.stdout.decode("latin-1")
     if completed.returncode != 0:
-        raise Fault(f"vantrope ended with status {completed.returncode}:\n"
-                    + completed.stdout.decode("latin-1"))
+        raise Fault(f"vantrope ended with status {completed.returncode}:\n" + output)
     with open(os.path.join(folder, "nodes.inc"), "rb") as f:
         data = f.read()
     if not data.endswith(b"\r\n"):
         raise Fault("the node file is empty or does not end with a line break")
-    return data.decode("latin-1").split("\r\n")[:-1]
+    return data.decode("latin-1").split("\r\n")[:-1], output
 
 
 def written_nodes(lines):
@@ -247,7 +257,7 @@ def written_nodes(lines):
     return nodes
 
 
-def write_binkd_config(folder):
+def write_binkd_config(folder, hand_nodes=()):
     inbound = os.path.join(folder, "inbound")
     os.makedirs(inbound, exist_ok=True)
     lines = []
@@ -264,6 +274,7 @@ def write_binkd_config(folder):
               f"inbound {inbound}",
               f"inbound-nonsecure {inbound}",
               f"temp-inbound {inbound}",
+              *(line for line, _ in hand_nodes),
               f"include {os.path.join(folder, 'nodes.inc')}"]
     path = os.path.join(folder, "binkd.cfg")
     with open(path, "w") as f:
@@ -293,8 +304,8 @@ def dumped_nodes(section):
     return nodes
 
 
-def check_with_binkd(binkd, prefix, folder, lines):
-    config = write_binkd_config(folder)
+def check_with_binkd(binkd, prefix, folder, lines, hand_nodes=()):
+    config = write_binkd_config(folder, hand_nodes)
     completed = subprocess.run(prefix + [binkd, "-d", config], cwd=folder,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     dump = completed.stdout.decode("latin-1")
@@ -310,7 +321,8 @@ def check_with_binkd(binkd, prefix, folder, lines):
     if not used <= declared:
         raise Fault(f"domains used but not in binkd's dump: {sorted(used - declared)}")
 
-    expected = collections.Counter((address[:DUMP_ADDRESS_WIDTH], host) for address, host in nodes)
+    expected = collections.Counter((address[:DUMP_ADDRESS_WIDTH], host)
+                                   for address, host in nodes + [node for _, node in hand_nodes])
     dumped = collections.Counter(dumped_nodes(sections["node"]))
     # binkd keeps one node per address, so a second line for an address it reads alike
     # would leave one dumped node short; addresses longer than the column are cut alike.
@@ -325,6 +337,22 @@ def check_with_binkd(binkd, prefix, folder, lines):
         raise Fault(f"binkd's dump lists {sum(dumped.values())} nodes for {len(nodes)} lines;"
                     f" written but not dumped: {missing}; dumped but not written: {extra}")
     return len(nodes)
+
+
+def check_hand_nodes_left_out(lines_without, lines, output, hand_nodes):
+    """The node file made under BINKDCFG (lines) is the one made without it (lines_without)
+    less the nodes binkd.cfg defines; nothing about binkd.cfg is reported (its domains are
+    all declared, the node file included)."""
+    defined = {node for _, (node, _) in hand_nodes}
+    expected = [line for line in lines_without if line.split(" ")[1] not in defined]
+    if len(expected) != len(lines_without) - len(defined):
+        raise Fault(f"the nodes binkd.cfg defines are not each in the node file once: {defined}")
+    if lines != expected:
+        raise Fault("under BINKDCFG the node file is not the one without it less the nodes"
+                    f" binkd.cfg defines: {sorted(set(lines) ^ set(expected))[:10]}")
+    warnings = [line for line in output.splitlines() if line.startswith("?")]
+    if warnings:
+        raise Fault(f"warnings about a sound binkd.cfg: {warnings}")
 
 
 def main():
@@ -353,14 +381,16 @@ def main():
     emulator = options.emulator.split(";") if options.emulator else []
     command = emulator + [os.path.abspath(options.program)]
 
-    runs = [("real lists, usual switches", TEMPLATE, SYSOP, REAL_SOURCES, None),
-            ("real lists, with asterisks", TEMPLATE, SYSOP + ASTERISKS, REAL_SOURCES, None),
-            ("real lists, every host", ALL_HOSTS_TEMPLATE, SYSOP, REAL_SOURCES, None),
-            ("host forms", TEMPLATE, SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE),
-            ("several hosts", ALL_HOSTS_TEMPLATE, SYSOP, SEVERAL_SOURCES, SEVERAL_NODE_FILE),
-            ("hostile addresses", TEMPLATE, SYSOP, HOSTILE_SOURCES, HOSTILE_NODE_FILE)]
+    runs = [("real lists, usual switches", TEMPLATE, SYSOP, REAL_SOURCES, None, ()),
+            ("real lists, with asterisks", TEMPLATE, SYSOP + ASTERISKS, REAL_SOURCES, None, ()),
+            ("real lists, every host", ALL_HOSTS_TEMPLATE, SYSOP, REAL_SOURCES, None, ()),
+            ("host forms", TEMPLATE, SYSOP + ASTERISKS, FORMS_SOURCES, FORMS_NODE_FILE, ()),
+            ("several hosts", ALL_HOSTS_TEMPLATE, SYSOP, SEVERAL_SOURCES, SEVERAL_NODE_FILE, ()),
+            ("hostile addresses", TEMPLATE, SYSOP, HOSTILE_SOURCES, HOSTILE_NODE_FILE, ()),
+            ("real lists, hand-written nodes kept", ALL_HOSTS_TEMPLATE,
+             SYSOP + ["BINKDCFG binkd.cfg"], REAL_SOURCES, None, HAND_NODES)]
     failed = False
-    for name, template, settings, sources, expected_lines in runs:
+    for name, template, settings, sources, expected_lines, hand_nodes in runs:
         folder = tempfile.mkdtemp(prefix="vantrope-binkd-")
         try:
             for list_name in REAL_LISTS:
@@ -373,7 +403,17 @@ def main():
                                     ("hostpts.lst", HOSTILE_POINTLIST)):
                 with open(os.path.join(folder, file_name), "wb") as f:
                     f.write(text.encode("latin-1"))
-            lines = run_vantrope(command, folder, template, settings, sources)
+            if hand_nodes:
+                # A run before, without the check, also leaves the node file that binkd.cfg
+                # includes by its full path, by which it is known.
+                lines_without, _ = run_vantrope(
+                    command, folder, template,
+                    [setting for setting in settings if not setting.startswith("BINKDCFG")],
+                    sources)
+                write_binkd_config(folder, hand_nodes)
+            lines, output = run_vantrope(command, folder, template, settings, sources)
+            if hand_nodes:
+                check_hand_nodes_left_out(lines_without, lines, output, hand_nodes)
             if expected_lines is not None and lines != expected_lines:
                 raise Fault(f"vantrope wrote {lines}, expected {expected_lines}")
             if template == ALL_HOSTS_TEMPLATE and sources == REAL_SOURCES:
@@ -381,7 +421,7 @@ def main():
                 if several != REAL_SEVERAL_HOSTS:
                     raise Fault(f"nodes with several hosts: {several},"
                                 f" expected {REAL_SEVERAL_HOSTS}")
-            count = check_with_binkd(binkd, prefix, folder, lines)
+            count = check_with_binkd(binkd, prefix, folder, lines, hand_nodes)
             print(f"ok   {name}: binkd took all {count} nodes")
         except Fault as fault:
             failed = True
