@@ -14,6 +14,21 @@ std::atomic<Platform*> override_platform{nullptr};
 
 }  // namespace
 
+bool Platform::OpenForReadingWhenFree(const Str255& name, FileHandle* handle) {
+  return OpenForReading(name, handle);
+}
+
+bool Platform::EndsInSeparator(const Str255& path) const {
+  return !path.Empty() && path.Last() == DirectorySeparator();
+}
+
+std::vector<std::string> Platform::CommandLineParameters(int argc, char** argv) {
+  std::vector<std::string> parameters;
+  for (int i = 1; i < argc; ++i)
+    parameters.emplace_back(argv[i]);
+  return parameters;
+}
+
 int Platform::ParsingThreads() {
   const char* const setting = std::getenv("VANTROPE_THREADS");
   if (setting != nullptr) {
