@@ -24,6 +24,8 @@ FileHandle FromHandle(HANDLE handle, bool is_standard) {
 constexpr DWORD kPathRoom = 1024;
 wchar_t replacement_target[kPathRoom];     // the file replaced: the node file or a link's end
 wchar_t replacement_temporary[kPathRoom];  // the file written meanwhile
+wchar_t replacement_backup[kPathRoom];     // where ReplaceFileW puts the old file, removed after
+unsigned replacement_attempt = 0;          // the count in the temporary file's name
 bool replacement_target_existed = false;
 HANDLE replacement_file = INVALID_HANDLE_VALUE;
 bool replacement_pending = false;
@@ -274,17 +276,38 @@ bool PutInPlace() {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   };
   if (!replacement_target_existed) return Retrying(move);
+  // With a name of its own for the old file, which no other file has: without one, a
+  // failed replacement can leave the old file gone (and Wine leaves files of its own).
+  bool backup_named = false;
+  for (unsigned attempt = replacement_attempt + 1; attempt < replacement_attempt + 100; ++attempt) {
+    if (!WideTemporaryName(attempt, replacement_backup)) break;
+    if (GetFileAttributesW(replacement_backup) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+      backup_named = true;
+      break;
+    }
+  }
+  if (!backup_named) return CopyInPlace();
   if (Retrying([] {
-        return ReplaceFileW(replacement_target, replacement_temporary, nullptr, 0, nullptr,
-                            nullptr) != 0;
+        return ReplaceFileW(replacement_target, replacement_temporary, replacement_backup, 0,
+                            nullptr, nullptr) != 0;
       })) {
+    DeleteFileW(replacement_backup);
     return true;
   }
   const DWORD error = GetLastError();
   // Held by another program all along: the old file stays, as it would have for a rename.
   if (IsPassing(error)) return false;
-  // The old file already gone (another run replaced it, or ReplaceFileW moved it away).
-  if (GetFileAttributesW(replacement_target) == INVALID_FILE_ATTRIBUTES) return Retrying(move);
+  // The old file moved away to the backup name, the new one not put in its place: the new
+  // one goes there as a new file, or else the old one comes back.
+  if (GetFileAttributesW(replacement_target) == INVALID_FILE_ATTRIBUTES) {
+    if (!Retrying(move)) {
+      MoveFileExW(replacement_backup, replacement_target, MOVEFILE_WRITE_THROUGH);
+      return false;
+    }
+    DeleteFileW(replacement_backup);
+    return true;
+  }
   return CopyInPlace();
 }
 
@@ -380,6 +403,7 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
       return Replacement::kRefused;
     }
     AcquireSRWLockExclusive(&replacement_lock);
+    replacement_attempt = attempt;
     replacement_file = file;
     replacement_pending = true;
     ReleaseSRWLockExclusive(&replacement_lock);
