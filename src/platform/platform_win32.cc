@@ -10,9 +10,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 // name it stands for once, and everything after works on the names the file system holds,
 // so that a folder named outside the code page is never read back as "?" or as a
 // look-alike of another folder.
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
