@@ -146,9 +146,13 @@ class Win32Platform final : public Platform {
       *handle = FromHandle(GetStdHandle(STD_OUTPUT_HANDLE), true);
       return true;
     }
+    // Read sharing only: while one run writes the file in place, another cannot open it
+    // (nor empty it), so their bytes never mix; it waits a while, as for a replacement.
     // Opened, then emptied: CREATE_ALWAYS would refuse a hidden or system file, and would
     // give it other attributes.
-    if (!Open(name, GENERIC_WRITE, OPEN_ALWAYS, handle)) return false;
+    if (!win32::Retrying([&] { return Open(name, GENERIC_WRITE, OPEN_ALWAYS, handle); })) {
+      return false;
+    }
     if (!SetEndOfFile(ToHandle(*handle))) {
       CloseHandle(ToHandle(*handle));
       return false;
