@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
 
+# locales: the definitions localedef makes the code pages' locales from.
 packages=(cmake python3 googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-          libz-mingw-w64-dev wine wine64 wine32:i386)
+          libz-mingw-w64-dev wine wine64 wine32:i386 locales)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -42,6 +43,14 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "== Wine prefix $WINEPREFIX"
+# Wine takes its ANSI code page from the locale: the name cases run on 1251 and 932 too,
+# in locales made here (beside the prefix, removed with it) rather than in the system's.
+VANTROPE_WINE_LOCALES="$WINEPREFIX/locales"
+export VANTROPE_WINE_LOCALES
+mkdir -p "$VANTROPE_WINE_LOCALES"
+for locale in ru_RU ja_JP; do
+  localedef -i "$locale" -f UTF-8 "$VANTROPE_WINE_LOCALES/$locale.UTF-8"
+done
 wineserver -p
 wine wineboot -i </dev/null >/dev/null 2>&1
 

@@ -13,6 +13,7 @@ set(vantrope_library_sources
   text/text_utils.cc
   text/wildcard_match.cc
   platform/dos_timestamp.cc
+  platform/path_separator.cc
   platform/platform.cc
   platform/posix_search.cc
   platform/processor_features.cc
@@ -67,7 +68,8 @@ set(vantrope_library_sources
 
 # One platform file joins the library: the one of the system the program is built for.
 set(vantrope_posix_sources platform/platform_posix.cc platform/platform_posix_replacement.cc)
-set(vantrope_win32_sources platform/platform_win32.cc)
+set(vantrope_win32_sources platform/platform_win32.cc platform/platform_win32_replacement.cc
+                           platform/win32_names.cc)
 
 set(vantrope_program_sources app/main.cc)
 
@@ -85,6 +87,7 @@ set(vantrope_unit_test_sources
   text/str255_test.cc
   text/text_utils_test.cc
   text/wildcard_match_test.cc
+  platform/path_separator_test.cc
   platform/platform_test.cc
   platform/replacement_choice_test.cc
   platform/temporary_name_test.cc

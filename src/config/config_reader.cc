@@ -110,10 +110,16 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
     case Keyword::kExclude:
       configuration.excludes.push_back(Rest(line));
       break;
-    case Keyword::kNodelistPath:
-      settings.NODELISTPATH =
-          AddSeparator(Rest(line), platform::CurrentPlatform().DirectorySeparator());
+    case Keyword::kNodelistPath: {
+      // The platform tells whether the value ends in its separator: on Windows the last
+      // byte of a double-byte character may be 0x5C without being a backslash.
+      const platform::Platform& system = platform::CurrentPlatform();
+      settings.NODELISTPATH = Rest(line);
+      if (!system.EndsInSeparator(settings.NODELISTPATH)) {
+        settings.NODELISTPATH.AppendByte(system.DirectorySeparator());
+      }
       break;
+    }
     case Keyword::kFormat:
       settings.FORMAT = Rest(line);
       break;

@@ -17,7 +17,7 @@ namespace {
 bool ReadWholeFile(const Str255& name, std::string* text) {
   platform::Platform& system = platform::CurrentPlatform();
   platform::FileHandle file;
-  if (!system.OpenForReading(name, &file)) return false;
+  if (!system.OpenForReadingWhenFree(name, &file)) return false;
   std::uint64_t size = 0;
   if (system.FileSize(file, &size)) text->reserve(static_cast<std::size_t>(size));
   constexpr std::int64_t kChunk = 64 * 1024;

@@ -13,7 +13,7 @@ namespace vantrope {
 std::uint64_t CountLineFeeds(const Str255& name) {
   platform::Platform& system = platform::CurrentPlatform();
   platform::FileHandle file;
-  if (!system.OpenForReading(name, &file)) return 0;
+  if (!system.OpenForReadingWhenFree(name, &file)) return 0;
   constexpr std::int64_t kChunk = 64 * 1024;
   const auto buffer = std::make_unique<char[]>(kChunk);
   std::uint64_t count = 0;

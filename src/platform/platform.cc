@@ -27,6 +27,21 @@ int ThreadSetting(const char* setting) {
 
 }  // namespace
 
+bool Platform::OpenForReadingWhenFree(const Str255& name, FileHandle* handle) {
+  return OpenForReading(name, handle);
+}
+
+bool Platform::EndsInSeparator(const Str255& path) const {
+  return !path.Empty() && path.Last() == DirectorySeparator();
+}
+
+std::vector<std::string> Platform::CommandLineParameters(int argc, char** argv) {
+  std::vector<std::string> parameters;
+  for (int i = 1; i < argc; ++i)
+    parameters.emplace_back(argv[i]);
+  return parameters;
+}
+
 int Platform::ParsingThreads() {
   int threads = ThreadSetting(std::getenv("VANTROPE_THREADS"));
   if (threads == 0) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "text/str255.h"
 
@@ -68,6 +69,12 @@ class Platform {
   // missing file, a directory, a file that may not be read (and on Windows one that
   // another program holds open for writing).
   virtual bool OpenForReading(const Str255& name, FileHandle* handle) = 0;
+
+  // As OpenForReading, for a file that another program may hold for a moment (the node
+  // file, which a mailer reads and concurrent runs replace): where the system refuses the
+  // open for that reason (on Windows a sharing violation), it is tried again for up to 2
+  // seconds. Elsewhere the same as OpenForReading.
+  virtual bool OpenForReadingWhenFree(const Str255& name, FileHandle* handle);
 
   // Creates a file, or empties an existing one, for writing; an empty name gives standard
   // output. Fails for a directory, a missing directory or a place that may not be written.
@@ -137,14 +144,26 @@ class Platform {
   // POSIX.
   virtual unsigned char DirectorySeparator() const = 0;
 
+  // True when path ends in the byte DirectorySeparator gives, so that NODELISTPATH needs
+  // none appended. On Windows a byte 0x5C that is the second byte of a double-byte
+  // character of the ANSI code page is no backslash.
+  virtual bool EndsInSeparator(const Str255& path) const;
+
   // The directory part of a search pattern: everything up to and including its last
-  // directory separator; empty when it has none.
+  // directory separator (on Windows never the second byte of a double-byte character);
+  // empty when it has none.
   virtual Str255 DirectoryPart(const Str255& pattern) const = 0;
 
   // Calls visit for every regular file (never a directory) whose name matches the
   // pattern's last component, in the platform's order. Returns the number of entries
   // visited.
   virtual int SearchDirectory(const Str255& pattern, const DirectoryVisitor& visit) = 0;
+
+  // The command line's parameters (argv[1..] as the C runtime splits them), as bytes in
+  // the system's code page. On Windows a parameter whose characters lie outside the ANSI
+  // code page arrives there as a look-alike or "?"; the platform keeps its wide form, so
+  // that a file named by it (the -c name) is opened as the file the user named.
+  virtual std::vector<std::string> CommandLineParameters(int argc, char** argv);
 
   // The first 255 bytes of the running executable's full path, in the console's code page.
   virtual Str255 ExecutablePath(const char* argv0) = 0;

@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 
 import harness
 from harness import NO_LIST_READ, Case, Skip, crlf, leaves_only, report, totals
@@ -59,9 +60,10 @@ def make_read_only(*parts: str):
     return setup
 
 
-def hold_open(name: str, *mode: str):
+def hold_open(name: str, *mode: str, seconds=None):
     """Setup that has another program open the file for writing (with mode "read": for
-    reading), sharing it with readers and writers alike, for as long as the case runs."""
+    reading), sharing it with readers and writers alike, for as long as the case runs (or
+    for that many seconds)."""
     def setup(folder: str):
         helper = os.environ.get("VANTROPE_HOLD_OPEN")
         if not helper:
@@ -74,10 +76,42 @@ def hold_open(name: str, *mode: str):
             raise AssertionError(f"the helper could not open {name}")
 
         def release() -> None:
-            process.stdin.close()
+            if not process.stdin.closed:
+                process.stdin.close()
             process.wait(timeout=30)
+        if seconds is not None:
+            threading.Timer(seconds, process.stdin.close).start()
         return release
     return setup
+
+
+def attributes(folder: str, name: str) -> str:
+    """The attribute letters that the system's attrib command shows for the file (a name
+    in the folder, without a path: a Unix path would read as switches)."""
+    shown = subprocess.run(harness.emulator + ["attrib", name], cwd=folder,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60,
+                           check=True).stdout.splitlines()
+    assert len(shown) == 1 and shown[0].endswith(b"\\" + name.encode()), shown
+    return shown[0][:-len(name)].split(b":")[0][:-1].decode("ascii", "replace").replace(" ", "")
+
+
+def make_hidden(name: str):
+    def setup(folder: str) -> None:
+        subprocess.run(harness.emulator + ["attrib", "+h", name], cwd=folder, timeout=60,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        assert "H" in attributes(folder, name), "attrib +h did not hide it"
+    return setup
+
+
+def check_hidden(name: str):
+    def check(result: harness.Result) -> None:
+        shown = attributes(result.folder, name)
+        assert "H" in shown, f"{name} has attributes {shown!r}, no longer hidden"
+    return check
+
+
+# The temporary file of a run killed half way: no Windows process has an odd number.
+DEAD_RUN = "out.txt.999999-0.tmp"
 
 
 def check_usage_path(result: harness.Result) -> None:
@@ -203,6 +237,31 @@ CASES = [
          stdout=read_one("nodelist.002", 100)["stdout"],
          outputs={"real/out.txt": crlf("2:2/100 fidonet f100.example")},
          check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt", "real/out.txt")),
+    # The old node file is read for MAXSHRINK once another program lets go of it, never
+    # counted as empty meanwhile.
+    Case("MAXSHRINK counts the lines of a node file that another program holds for a second",
+         platform=W, status=5,
+         files={"vantrope.cfg": config("NODELIST nodelist.002 fidonet 2", "MAXSHRINK 10"),
+                "nodelist.002": nodelist(100), "out.txt": "old\r\n" * 1000},
+         setup=hold_open("out.txt", seconds=1),
+         stdout=report('* parsing nodelist  : "nodelist.002" [1]', *totals(1, 0, 0, 1),
+                       '! node file kept: "out.txt": 1 lines would replace 1000'),
+         outputs={"out.txt": b"old\r\n" * 1000},
+         check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt")),
+    # What runs that were killed left beside the node file goes; other files stay.
+    Case("a temporary file of a run that was killed is removed by the next run", platform=W,
+         files={"vantrope.cfg": config("NODELIST nodelist.002 fidonet 2"),
+                "nodelist.002": nodelist(100), "out.txt": "old\r\n", DEAD_RUN: "old\r\n" * 100,
+                "other.txt.999999-0.tmp": "", "out.txt.999999.tmp": ""},
+         **read_one("nodelist.002", 100),
+         check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt", "other.txt.999999-0.tmp",
+                           "out.txt.999999.tmp")),
+    # The new node file is what the old one was to every reader: still hidden.
+    Case("a hidden node file stays hidden", platform=W,
+         files={"vantrope.cfg": config("NODELIST nodelist.002 fidonet 2"),
+                "nodelist.002": nodelist(100), "out.txt": "old\r\n"},
+         setup=make_hidden("out.txt"), **read_one("nodelist.002", 100),
+         check=leaves_only("vantrope.cfg", "nodelist.002", "out.txt", also=check_hidden("out.txt"))),
     # A mailer reading the node file does not let it be replaced meanwhile.
     Case("a node file that another program holds open for reading is left as it is",
          platform=W, status=3,
