@@ -1,6 +1,5 @@
 #include "app/driver.h"
 
-
 #include "app/exit_status.h"
 #include "app/runtime_error.h"
 #include "app/version.h"
