@@ -17,6 +17,7 @@ set(vantrope_library_sources
   platform/platform.cc
   platform/posix_search.cc
   platform/processor_features.cc
+  platform/worker_threads.cc
   platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
@@ -88,6 +89,7 @@ set(vantrope_unit_test_sources
   text/text_utils_test.cc
   text/wildcard_match_test.cc
   platform/path_separator_test.cc
+  platform/worker_threads_test.cc
   platform/platform_test.cc
   platform/replacement_choice_test.cc
   platform/temporary_name_test.cc
