@@ -22,7 +22,6 @@ set(vantrope_library_sources
   io/console.cc
   io/console_message.cc
   io/crc16.cc
-  io/file_source.cc
   io/line_break_search.cc
   io/line_chunks.cc
   io/line_reader.cc

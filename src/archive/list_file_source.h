@@ -22,9 +22,30 @@ enum class ListOpening {
 // and devices are read as they are.
 ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source);
 
-// For a list that may be opened more than once: the empty path (standard input, which
-// cannot be read twice) cannot be opened, and the first bytes are read where they lie.
-ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* source);
+// A list or nodediff file opened once and read from its first byte as often as its reader
+// needs, always through the handle it was opened with, so that every pass reads the file
+// that was opened, whatever happens to its name meanwhile (a tosser removing or replacing
+// it): a plain file as its text, a ZIP archive through its list member.
+class ListFile {
+ public:
+  ~ListFile();
+  ListFile(const ListFile&) = delete;
+  ListFile& operator=(const ListFile&) = delete;
+
+  // The empty path (standard input, which cannot be read twice) cannot be opened. The
+  // first bytes are read where they lie.
+  static ListOpening Open(const Str255& path, std::unique_ptr<ListFile>* file);
+
+  // A new pass over the text from its first byte; a ZIP member is unpacked ahead on a
+  // thread of its own. It must not outlive the file; its Close leaves the file open.
+  std::unique_ptr<ByteSource> Read() const;
+
+ private:
+  struct Held;
+  explicit ListFile(std::unique_ptr<Held> held);
+
+  std::unique_ptr<Held> held_;
+};
 
 }  // namespace vantrope
 
