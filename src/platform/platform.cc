@@ -29,6 +29,11 @@ int Platform::ParsingThreads() {
   return processors < 1 ? 1 : processors > kMostThreads ? kMostThreads : processors;
 }
 
+bool Platform::NextData(FileHandle /*handle*/, std::uint64_t /*offset*/,
+                        std::uint64_t* /*data_at*/) {
+  return false;
+}
+
 int Platform::AvailableProcessors() const {
   return 1;
 }
