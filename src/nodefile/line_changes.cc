@@ -50,6 +50,7 @@ class GrowingArray {
   }
   // Room must have been made.
   void Append(const T* items, std::size_t count) {
+    if (count == 0) return;
     std::memcpy(items_ + size_, items, count * sizeof(T));
     size_ += count;
   }
@@ -132,10 +133,10 @@ class DistinctLines {
   bool Rehash() {
     GrowingArray<std::size_t> slots;
     const std::size_t count = slots_.Size() == 0 ? 1024 : 2 * slots_.Size();
-    if (!slots.MakeRoom(count)) return false;
+    if (count <= slots_.Size() || !slots.MakeRoom(count)) return false;
     for (std::size_t i = 0; i < count; ++i)
       slots.Append(&kAbsent, 1);
-    const std::size_t mask = count - 1;
+    const std::size_t mask = slots.Size() - 1;
     for (std::size_t number = 0; number < lines_.Size(); ++number) {
       std::size_t slot = static_cast<std::size_t>(lines_[number].hash) & mask;
       while (slots[slot] != kAbsent)

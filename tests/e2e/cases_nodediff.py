@@ -177,7 +177,9 @@ def traced(inject):
             raise harness.Skip("strace not found")
         if probe.returncode != 0:
             raise harness.Skip("strace cannot trace here")
+    # LeakSanitizer cannot run under ptrace; a sanitized build is traced without it.
     return dict(setup=setup, platform="posix",
+                env={"ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"},
                 wrapper=["strace", "-f", "-o", "/dev/null", "-P", "nodediff.d07",
                          "-e", f"inject=openat:error=ENOENT:{inject}"])
 
@@ -204,6 +206,15 @@ def chain_cut_with_a_word(result):
     assert day < 40, "every diff applied: the limit let the chain through"
     assert cannot_apply(f"nodediff.{day + 1:03d}") in lines, "the chain was cut without a word"
     assert result.file("nodes.txt") == crlf(*daily_nodes(day)), "node file of another day"
+
+
+def unsanitized(_folder):
+    # A sanitizer's runtime needs file handles of its own (it tests memory through a pipe),
+    # and finds faults that are none when there are none left.
+    with open(harness.program, "rb") as f:
+        contents = f.read()
+    if b"__asan_init" in contents or b"__tsan_init" in contents:
+        raise harness.Skip("a sanitized build cannot run out of file handles")
 
 
 def huge_candidates(folder):
@@ -364,6 +375,7 @@ CASES = [damaged_case(name, lines) for name, lines in DAMAGED] + [
          files={"vantrope.cfg": nodelist_config("nodediff.*", nodelist="nodelist.000"),
                 "nodelist.000": text(DAILY[0]), **DAILY_DIFFS},
          platform="posix", wrapper=["bash", "-c", 'ulimit -n 32 && exec "$@"', "limited"],
+         setup=unsanitized,
          check=chain_cut_with_a_word),
     Case("a candidate whose first line is longer than the list's is passed over unread",
          files={"vantrope.cfg": nodelist_config("nodediff.*"), "nodelist.100": text(LIST_100),
