@@ -1,6 +1,7 @@
 // Opens a list file as a ByteSource of its text, as the list readers see it: a plain
 // file as it is, a ZIP archive through its list member (unpacked as it is read, ahead on a
-// thread of its own), any other archive kind refused.
+// thread of its own), any other archive kind refused. Read once, or (ListFile) as many
+// times as a nodediff chain needs, through one handle.
 #ifndef VANTROPE_ARCHIVE_LIST_FILE_SOURCE_H_
 #define VANTROPE_ARCHIVE_LIST_FILE_SOURCE_H_
 
