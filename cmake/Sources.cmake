@@ -24,7 +24,6 @@ set(vantrope_library_sources
   io/console.cc
   io/console_message.cc
   io/crc16.cc
-  io/file_source.cc
   io/line_chunks.cc
   io/line_reader.cc
   io/line_writer.cc

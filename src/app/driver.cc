@@ -74,11 +74,11 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
   PrintLine(console, kBannerLine);
   console.EndLine();
 
-  Str255 config_file_name = "vantrope.cfg";
+  std::string_view config_file_name = "vantrope.cfg";
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const Str255 parameter = Str255::FromView(parameters[i]);
     if (parameter == Str255("-c")) {
-      if (i + 1 < parameters.size()) config_file_name = Str255::FromView(parameters[++i]);
+      if (i + 1 < parameters.size()) config_file_name = parameters[++i];
     } else if (parameter == Str255("--version")) {
       // The banner is the answer: nothing is read or written.
       return static_cast<int>(ExitStatus::kSuccess);
@@ -105,7 +105,7 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
 
   ExitStatus status = ExitStatus::kSuccess;
   Configuration configuration;
-  if (!ReadConfiguration(config_file_name, configuration, console)) {
+  if (!ReadConfigurationNamed(config_file_name, configuration, console)) {
     status = ExitStatus::kConfigurationNotRead;
   }
   if (status == ExitStatus::kSuccess) {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "archive/archive_signature.h"
 #include "archive/random_access_input.h"
 #include "archive/zip_archive.h"
 #include "archive/zip_member_source.h"
-#include "io/file_source.h"
 #include "io/read_ahead_source.h"
 #include "platform/platform.h"
 
@@ -105,11 +105,69 @@ ListOpening OpenByKind(platform::FileHandle handle, const unsigned char* start, 
 
 }  // namespace
 
-ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* source) {
+// What a ListFile holds: the handle of a text, or the archive and its list member.
+struct ListFile::Held {
+  platform::FileHandle text;
+  std::unique_ptr<RandomAccessInput> archive;
+  ZipMember member;
+};
+
+namespace {
+
+// One pass over a text held open elsewhere, read at offsets from its first byte, so that
+// no other pass moves it; the parsing threads may read it at offsets too.
+class TextPass final : public ByteSource {
+ public:
+  explicit TextPass(platform::FileHandle handle) : handle_(handle) {}
+
+  std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
+    const std::int64_t got = ReadAt(static_cast<std::uint64_t>(offset_), buffer, capacity);
+    if (got > 0) offset_ += got;
+    return got;
+  }
+  std::int64_t Offset() const override { return offset_; }
+  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
+                      std::int64_t capacity) const override {
+    return platform::CurrentPlatform().ReadBytesAt(handle_, offset, buffer, capacity);
+  }
+  std::int64_t SizeHint() const override {
+    std::uint64_t size = 0;
+    if (!platform::CurrentPlatform().FileSize(handle_, &size)) return -1;
+    return static_cast<std::int64_t>(size);
+  }
+  bool Close() override { return true; }
+
+ private:
+  const platform::FileHandle handle_;
+  std::int64_t offset_ = 0;
+};
+
+// An archive held open elsewhere, for one pass over its member.
+class BorrowedInput final : public RandomAccessInput {
+ public:
+  explicit BorrowedInput(RandomAccessInput& input) : input_(input) {}
+  std::uint64_t Size() const override { return input_.Size(); }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::int64_t count) override {
+    return input_.ReadAt(offset, buffer, count);
+  }
+  bool Close() override { return true; }
+
+ private:
+  RandomAccessInput& input_;
+};
+
+}  // namespace
+
+ListFile::ListFile(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+
+ListFile::~ListFile() {
+  if (held_->text.IsOpen()) platform::CurrentPlatform().CloseFile(held_->text);
+}
+
+ListOpening ListFile::Open(const Str255& path, std::unique_ptr<ListFile>* file) {
   platform::Platform& platform = platform::CurrentPlatform();
   platform::FileHandle handle;
   if (path.Empty() || !platform.OpenForReading(path, &handle)) return ListOpening::kCannotOpen;
-  // The first bytes are read where they lie, so that a text is then read from its start.
   unsigned char start[kListSignatureLength];
   long count = 0;
   while (count < kListSignatureLength) {
@@ -118,8 +176,29 @@ ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* 
     if (got <= 0) break;
     count += static_cast<long>(got);
   }
-  return OpenByKind(
-      handle, start, count, true, [&] { return std::make_unique<FileSource>(handle); }, source);
+  auto held = std::make_unique<Held>();
+  switch (ClassifyListStart(start, count)) {
+    case ListFileKind::kText:
+      held->text = handle;
+      *file = std::unique_ptr<ListFile>(new ListFile(std::move(held)));
+      return ListOpening::kOpened;
+    case ListFileKind::kOtherArchive:
+      platform.CloseFile(handle);
+      return ListOpening::kCannotUnpack;
+    case ListFileKind::kZipArchive:
+      break;
+  }
+  if (!OpenFileInput(handle, &held->archive) || !FindListMember(*held->archive, &held->member)) {
+    return ListOpening::kCannotUnpack;
+  }
+  *file = std::unique_ptr<ListFile>(new ListFile(std::move(held)));
+  return ListOpening::kOpened;
+}
+
+std::unique_ptr<ByteSource> ListFile::Read() const {
+  if (!held_->archive) return std::make_unique<TextPass>(held_->text);
+  return std::make_unique<ReadAheadSource>(std::make_unique<ZipMemberSource>(
+      std::make_unique<BorrowedInput>(*held_->archive), held_->member));
 }
 
 ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source) {

@@ -1,6 +1,7 @@
 // Opens a list file as a ByteSource of its text, as the list readers see it: a plain
 // file as it is, a ZIP archive through its list member (unpacked as it is read, ahead on a
-// thread of its own), any other archive kind refused.
+// thread of its own), any other archive kind refused. Read once, or (ListFile) as many
+// times as a nodediff chain needs, through one handle.
 #ifndef VANTROPE_ARCHIVE_LIST_FILE_SOURCE_H_
 #define VANTROPE_ARCHIVE_LIST_FILE_SOURCE_H_
 
@@ -22,9 +23,30 @@ enum class ListOpening {
 // and devices are read as they are.
 ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source);
 
-// For a list that may be opened more than once: the empty path (standard input, which
-// cannot be read twice) cannot be opened, and the first bytes are read where they lie.
-ListOpening OpenListFileSource(const Str255& path, std::unique_ptr<ByteSource>* source);
+// A list or nodediff file opened once and read from its first byte as often as its reader
+// needs, always through the handle it was opened with, so that every pass reads the file
+// that was opened, whatever happens to its name meanwhile (a tosser removing or replacing
+// it): a plain file as its text, a ZIP archive through its list member.
+class ListFile {
+ public:
+  ~ListFile();
+  ListFile(const ListFile&) = delete;
+  ListFile& operator=(const ListFile&) = delete;
+
+  // The empty path (standard input, which cannot be read twice) cannot be opened. The
+  // first bytes are read where they lie.
+  static ListOpening Open(const Str255& path, std::unique_ptr<ListFile>* file);
+
+  // A new pass over the text from its first byte; a ZIP member is unpacked ahead on a
+  // thread of its own. It must not outlive the file; its Close leaves the file open.
+  std::unique_ptr<ByteSource> Read() const;
+
+ private:
+  struct Held;
+  explicit ListFile(std::unique_ptr<Held> held);
+
+  std::unique_ptr<Held> held_;
+};
 
 }  // namespace vantrope
 

@@ -1,6 +1,7 @@
 #include "config/config_reader.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,20 @@ constexpr KeywordName kKeywords[] = {
     {"NODEDIFF", Keyword::kNodediff},
     {"BINKDCFG", Keyword::kBinkdCfg},
 };
+
+// The keywords whose value names a file or a folder: a line of theirs that the line rule
+// would cut could name another file, so it is ignored whole instead.
+constexpr Keyword kPathKeywords[] = {
+    Keyword::kNodelist,     Keyword::kPointlist, Keyword::kNodediff,
+    Keyword::kNodelistPath, Keyword::kNodeFile,  Keyword::kBinkdCfg,
+};
+
+bool TakesPath(Keyword keyword) {
+  for (const Keyword path_keyword : kPathKeywords) {
+    if (keyword == path_keyword) return true;
+  }
+  return false;
+}
 
 Keyword LookUp(const Str255& upper_keyword) {
   for (const KeywordName& entry : kKeywords) {
@@ -212,8 +227,11 @@ bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Co
   // Editors that save UTF-8 (Windows Notepad among them) may begin the file with a byte
   // order mark; it would make the first keyword unknown and lose its line.
   file.SkipLeadingBytes("\xEF\xBB\xBF");
+  // Set while the NODEDIFF lines met belong to a list line that was ignored.
+  bool list_line_ignored = false;
   while (!file.EndOfInput()) {
     Str255 line = TrimSpaces(file.ReadLine(), kTrimBoth);
+    const bool line_cut = file.LastLineCut();
     if (line.Empty() || line.At(1) == '#') continue;
     const int comment = FindByte('#', line);
     if (comment != 0) {
@@ -221,7 +239,17 @@ bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Co
       line = TrimSpaces(line, kTrimRight);
     }
     const Str255 upper_keyword = UpcaseText(TakeWord(line));
-    CarryOut(LookUp(upper_keyword), upper_keyword, line, configuration, console);
+    const Keyword keyword = LookUp(upper_keyword);
+    if (keyword == Keyword::kNodediff && list_line_ignored) continue;
+    if (keyword == Keyword::kNodelist || keyword == Keyword::kPointlist) {
+      list_line_ignored = line_cut;
+    }
+    if (line_cut && TakesPath(keyword)) {
+      console.WriteText(Str255("? configuration line too long: ") + upper_keyword);
+      console.EndLine();
+      continue;
+    }
+    CarryOut(keyword, upper_keyword, line, configuration, console);
   }
   // A configuration read only in part could silently lose its EXCLUDE lines, so a read
   // failure counts as a configuration that could not be read.
@@ -233,6 +261,17 @@ bool ReadConfiguration(const Str255& file_name, Configuration& configuration, Co
     return false;
   }
   return true;
+}
+
+bool ReadConfigurationNamed(std::string_view file_name, Configuration& configuration,
+                            Console& console) {
+  const Str255 name = Str255::FromView(file_name);
+  // Cut to fit, the name could be another file's.
+  if (file_name.size() > static_cast<std::size_t>(Str255::kCapacity)) {
+    WriteQuotedLine(console, "! cannot open configuration file: ", name, MessageLength::kCutAt255);
+    return false;
+  }
+  return ReadConfiguration(name, configuration, console);
 }
 
 }  // namespace vantrope

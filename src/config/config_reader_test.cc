@@ -32,6 +32,7 @@ struct SettingsView {
   bool use_asterisks_pnt = false;
   std::optional<int> max_shrink{};
   std::optional<int> show_changes{};
+  std::string binkd_cfg{};
   bool operator==(const SettingsView&) const = default;
 };
 
@@ -41,13 +42,15 @@ void PrintTo(const SettingsView& s, std::ostream* out) {
        << s.address_in_system_pnt << s.address_in_phone << s.address_in_ip_flag << s.use_asterisks
        << s.use_asterisks_pnt << ", MAXSHRINK "
        << (s.max_shrink ? std::to_string(*s.max_shrink) : "unset") << ", SHOWCHANGES "
-       << (s.show_changes ? std::to_string(*s.show_changes) : "unset") << "}";
+       << (s.show_changes ? std::to_string(*s.show_changes) : "unset") << ", BINKDCFG "
+       << Printable(s.binkd_cfg) << "}";
 }
 
 SettingsView ViewOf(const Settings& s) {
-  return {s.NODELISTPATH.ToString(), s.FORMAT.ToString(), s.NODEFILE.ToString(), s.ADDRESSINSYSTEM,
-          s.ADDRESSINSYSTEMPNT,      s.ADDRESSINPHONE,    s.ADDRESSINIPFLAG,     s.USEASTERISKS,
-          s.USEASTERISKSPNT,         s.MAXSHRINK,         s.SHOWCHANGES};
+  return {
+      s.NODELISTPATH.ToString(), s.FORMAT.ToString(), s.NODEFILE.ToString(), s.ADDRESSINSYSTEM,
+      s.ADDRESSINSYSTEMPNT,      s.ADDRESSINPHONE,    s.ADDRESSINIPFLAG,     s.USEASTERISKS,
+      s.USEASTERISKSPNT,         s.MAXSHRINK,         s.SHOWCHANGES,         s.BINKDCFG.ToString()};
 }
 
 struct SourceView {
@@ -324,6 +327,112 @@ TEST_F(ConfigReaderTest, EveryKindOfLine) {
     EXPECT_EQ(ViewOf(configuration_.excludes), c.excludes);
     EXPECT_EQ(console_, c.console);
   }
+}
+
+// A line of the given length before its line break: the keyword, a blank, then a name
+// that ends in ".inc" (cut at 255 bytes, it would name another file).
+std::string PathLine(const std::string& keyword, std::size_t length) {
+  const std::string head = keyword + " lists/";
+  return head + Repeat('x', length - head.size() - 4) + ".inc";
+}
+
+// The name that PathLine gives after the keyword.
+std::string PathOf(const std::string& keyword, std::size_t length) {
+  return PathLine(keyword, length).substr(keyword.size() + 1);
+}
+
+TEST_F(ConfigReaderTest, ALineTooLongForItsPathIsIgnoredWhole) {
+  const std::string sep(1, static_cast<char>(platform::CurrentPlatform().DirectorySeparator()));
+  for (const std::size_t length : {std::size_t{255}, std::size_t{256}, std::size_t{300}}) {
+    const bool taken = length <= 255;
+    const auto too_long = [&](const std::string& keyword) {
+      return taken ? std::string() : "? configuration line too long: " + keyword + "\r\n";
+    };
+    struct Case {
+      std::string file;
+      SettingsView settings;
+      std::vector<SourceView> sources;
+      std::string console;
+    };
+    const std::vector<Case> cases = {
+        {PathLine("NODELIST", length) + "\r\n",
+         {},
+         taken ? std::vector<SourceView>{{PathOf("NODELIST", length), "", ""}}
+               : std::vector<SourceView>{},
+         too_long("NODELIST")},
+        {PathLine("pointlist", length) + "\n",
+         {},
+         taken ? std::vector<SourceView>{{PathOf("pointlist", length), "", {}}}
+               : std::vector<SourceView>{},
+         too_long("POINTLIST")},
+        {"NODELIST n d 2\r\n" + PathLine("NodeDiff", length) + "\r",
+         {},
+         {{"n", "d", "2",
+           taken ? std::vector<std::string>{PathOf("NodeDiff", length)}
+                 : std::vector<std::string>{}}},
+         too_long("NODEDIFF")},
+        {PathLine("NODELISTPATH", length) + "\r\n",
+         {.nodelist_path = taken ? PathOf("NODELISTPATH", length) + sep : ""},
+         {},
+         too_long("NODELISTPATH")},
+        {"NODEFILE kept.inc\r\n" + PathLine("NODEFILE", length),
+         {.node_file = taken ? PathOf("NODEFILE", length) : "kept.inc"},
+         {},
+         too_long("NODEFILE")},
+        {"BINKDCFG kept.cfg\r\n" + PathLine("BINKDCFG", length),
+         {.binkd_cfg = taken ? PathOf("BINKDCFG", length) : "kept.cfg"},
+         {},
+         too_long("BINKDCFG")},
+        // Blanks and a comment count: the line is cut all the same.
+        {"NODEFILE n.inc   #" + Repeat('c', length - 18) + "\r\n",
+         {.node_file = taken ? "n.inc" : ""},
+         {},
+         too_long("NODEFILE")},
+        {"  NODEFILE n.inc" + Repeat(' ', length - 16) + "\r\n",
+         {.node_file = taken ? "n.inc" : ""},
+         {},
+         too_long("NODEFILE")},
+        // The diffs of an ignored list line go with it, without a word, up to the next list
+        // line; other keywords are cut as before.
+        {PathLine("NODELIST", length) + "\r\nNODEDIFF a.d*\r\n" + PathLine("NODEDIFF", length) +
+             "\r\nFORMAT " + Repeat('f', length - 7) + "\r\nNODEDIFF b.d*\r\n" +
+             "POINTLIST p d\r\nNODEDIFF c.d*\r\n",
+         {.format = Repeat('f', 248)},
+         taken ? std::vector<SourceView>{{PathOf("NODELIST", length),
+                                          "",
+                                          "",
+                                          {"a.d*", PathOf("NODEDIFF", length), "b.d*"}},
+                                         {"p", "d", {}, {"c.d*"}}}
+               : std::vector<SourceView>{{"p", "d", {}, {"c.d*"}}},
+         too_long("NODELIST")},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Printable(c.file));
+      configuration_ = Configuration{};
+      EXPECT_TRUE(ReadText(c.file));
+      EXPECT_EQ(ViewOf(configuration_.settings), c.settings);
+      EXPECT_EQ(ViewOf(configuration_.sources), c.sources);
+      EXPECT_EQ(console_, c.console);
+    }
+  }
+}
+
+TEST_F(ConfigReaderTest, ANameTooLongForTheLineIsNotOpened) {
+  // The name's first 255 bytes name this file.
+  const std::size_t folder_length = folder_.Path("").size();
+  ASSERT_LT(folder_length, 200u);
+  const std::string cut =
+      folder_.Write(Repeat('c', 255 - folder_length - 4) + ".cfg", "NODEFILE wrong.inc\r\n");
+  ASSERT_EQ(cut.size(), 255u);
+  const std::string name = cut + ".new";
+  Console console;
+  const std::string console_path = folder_.Path("console.txt");
+  ASSERT_TRUE(console.CreateForWriting(Str255::FromView(console_path)));
+  EXPECT_FALSE(ReadConfigurationNamed(name, configuration_, console));
+  ASSERT_TRUE(console.Close());
+  EXPECT_EQ(TempFolder::Read(console_path),
+            ("! cannot open configuration file: \"" + name).substr(0, 255) + "\r\n");
+  EXPECT_EQ(ViewOf(configuration_.settings), SettingsView{});
 }
 
 TEST_F(ConfigReaderTest, OnPosixTheSeparatorIsTheSlashAndTheBackslashAnOrdinaryByte) {

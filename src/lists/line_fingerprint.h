@@ -23,6 +23,8 @@ class LineFingerprint {
   }
   // The first 255 bytes, as the line rules read the line.
   const Str255& Head() const { return head_; }
+  // The bytes added.
+  std::uint64_t Length() const { return length_; }
   bool operator==(const LineFingerprint& other) const = default;
 
  private:

@@ -13,6 +13,7 @@
 #include "io/console.h"
 #include "registry/node_registry.h"
 #include "testing/fake_platform.h"
+#include "testing/nodediff_reference.h"
 #include "testing/text_testing.h"
 #include "testing/zip_test_support.h"
 
@@ -287,6 +288,81 @@ TEST(ListFrameTest, HandsEveryLineToTheReaderAndReportsEachOutcome) {
     EXPECT_EQ(Printable(fake.StandardOutput()), Printable(ConsoleText(row.console)));
     EXPECT_EQ(lines, row.lines);
     EXPECT_EQ(fake.OpenFileCount(), 0) << "the list is closed on every path";
+  }
+}
+
+// A list of day 100 and two diffs, a (to day 107) and b (to day 114), tried b first (its
+// path sorts last) and applied a, then b.
+struct Chain {
+  std::string title_100 = testing::TitleWithCrc(";A list for day 100", "N1\r\nN2\r\n");
+  std::string title_107 = testing::TitleWithCrc(";A list for day 107", "N1\r\nN2\r\nN3\r\n");
+  std::string title_114 = testing::TitleWithCrc(";A list for day 114", "N2\r\nN3\r\nN4\r\n");
+  std::string list = title_100 + "\r\nN1\r\nN2\r\n";
+  std::string diff_a = title_100 + "\r\nD1\r\nA1\r\n" + title_107 + "\r\nC2\r\nA1\r\nN3\r\n";
+  std::string diff_b = title_107 + "\r\nD1\r\nA1\r\n" + title_114 + "\r\nD1\r\nC2\r\nA1\r\nN4\r\n";
+};
+
+TEST(ListFrameTest, AListAndItsDiffsAreReadThroughTheHandlesTheyWereCheckedThrough) {
+  // A file that cannot be opened from its nth opening on: removed by a tosser, or no handle
+  // left. Each file is opened as often as it is read through a handle of its own, so from
+  // then on what was checked is read, whole; a diff that cannot be opened for its trial is
+  // warned about, and the chain goes on without it.
+  const Chain chain;
+  const std::string list = "lists/nodelist";
+  const std::string a = "lists/nodediff.a";
+  const std::string b = "lists/nodediff.b";
+  const auto applying = [](const std::string& path) {
+    return "* applying nodediff : \"" + path + "\"";
+  };
+  const auto cannot_apply = [](const std::string& path) {
+    return "? cannot apply nodediff: \"" + path + "\"";
+  };
+  const auto parsing = [&](int count) {
+    return "* parsing nodelist  : \"" + list + "\" [" + std::to_string(count) + "]";
+  };
+  const Lines day_100 = {chain.title_100, "N1", "N2"};
+  const Lines day_107 = {chain.title_107, "N1", "N2", "N3"};
+  const Lines day_114 = {chain.title_114, "N2", "N3", "N4"};
+  const Lines whole_chain = {applying(a), applying(b), parsing(3)};
+  struct FailingOpen {
+    std::string path;
+    int nth;
+    Lines console;
+    Lines lines;
+  };
+  const std::vector<FailingOpen> cases = {
+      {"", 0, whole_chain, day_114},
+      {list, 1, {"? cannot open nodelist: \"" + list + "\""}, {}},
+      {list, 2, whole_chain, day_114},
+      {a, 1, {parsing(2)}, day_100},  // never a candidate: its first line is unknown
+      {a, 2, {cannot_apply(a), parsing(2)}, day_100},
+      {a, 3, whole_chain, day_114},
+      {b, 1, {applying(a), parsing(3)}, day_107},
+      {b, 2, {applying(a), cannot_apply(b), parsing(3)}, day_107},
+      {b, 3, whole_chain, day_114},
+  };
+  for (const FailingOpen& c : cases) {
+    SCOPED_TRACE(c.path + " from opening " + std::to_string(c.nth));
+    FakePlatform fake;
+    fake.AddFile(list, chain.list);
+    fake.AddFile(a, chain.diff_a);
+    fake.AddFile(b, chain.diff_b);
+    if (c.nth > 0) fake.FailOpeningFrom(c.path, c.nth);
+    platform::ScopedPlatformOverride use_fake(fake);
+    Settings settings;
+    settings.NODELISTPATH = Str255("lists/");
+    ExcludeList excludes;
+    NodeRegistry registry(excludes);
+    Console console;
+    console.AttachStandardOutput();
+    const std::vector<Str255> diffs = {Str255("nodediff.*")};
+    ListContext context{settings, registry, console, &diffs};
+    RecordingLines recorder;
+    ReadList(kNodelistKind, Str255("nodelist"), context, recorder);
+    console.Close();
+    EXPECT_EQ(Printable(fake.StandardOutput()), Printable(ConsoleText(c.console)));
+    EXPECT_EQ(recorder.lines, c.lines);
+    EXPECT_EQ(fake.OpenFileCount(), 0);
   }
 }
 

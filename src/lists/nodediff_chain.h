@@ -18,13 +18,18 @@
 namespace vantrope {
 
 // Prints "* applying nodediff : " + the quoted path for each diff applied and
-// "? cannot apply nodediff: " + the quoted path for each one tried that does not apply, in
-// the order they were tried. Returns the text of the updated list, made as it is read
-// (ahead, on a thread of its own), when at least one diff applied; null when none did and
-// the list is to be read as it is. A list that is not a regular file (standard input, a
-// pipe: it cannot be read twice), or that cannot be opened, unpacked or read to its end,
-// takes no diffs and draws no line here. Candidates that cannot be opened, unpacked or read
-// to their end are passed over without a word.
+// "? cannot apply nodediff: " + the quoted path for each one tried that does not apply or
+// cannot be opened for its trial (too many open files, say), in the order they were tried.
+// The list file and every diff applied stay open from their first read until the text
+// returned goes, and every pass reads them through those handles, so a file removed or
+// replaced meanwhile changes nothing. A candidate's first line is read only as far as it
+// can still equal the list's. Returns the text to read: the updated list (made as it is
+// read, ahead on a thread of its own) or, when no diff applied, the list as it is. Null
+// when there are no names, or the list is not a regular file (standard input, a pipe: it
+// cannot be read twice) or cannot be opened or unpacked: the caller then reads it as any
+// list. A list that cannot be read to its end takes no diffs and draws no line here.
+// Candidates that cannot be opened, unpacked or read to their end when they are looked for
+// are passed over without a word.
 std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
                                            const Str255& nodelist_path, const Str255& list_path,
                                            Console& console);

@@ -9,13 +9,22 @@
 #include <utility>
 #include <vector>
 
+#include "testing/nodediff_reference.h"
 #include "testing/text_testing.h"
 
 namespace vantrope {
 namespace {
 
+using testing::MemorySource;
 using testing::Printable;
 using testing::Repeat;
+
+std::vector<std::string> Listed(const ShownLines& lines) {
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < lines.Count(); ++i)
+    listed.emplace_back(lines[i]);
+  return listed;
+}
 
 class ListedLines : public NewLines {
  public:
@@ -55,25 +64,52 @@ TEST(LineChangesTest, AddedAndRemovedLinesWithTheirRepeats) {
       // The limit lists the first ones; the numbers count every line.
       {"1\n2\n3\n", {"4", "5", "6", "7"}, 2, 4, 3, {"4", "5"}, {"1", "2"}},
       {"1\n2\n3\n", {"4", "5", "6", "7"}, 0, 4, 3, {}, {}},
-      // A long old line is compared whole and shown by its first 255 bytes.
+      // A long old line is compared and shown by its first 255 bytes: no new line is longer.
+      {long_line + "\r\n", {long_line.substr(0, 255)}, 20, 0, 0, {}, {}},
       {long_line + "\r\n",
-       {long_line.substr(0, 255)},
+       {long_line.substr(0, 254)},
        20,
        1,
        1,
-       {long_line.substr(0, 255)},
+       {long_line.substr(0, 254)},
        {long_line.substr(0, 255)}},
+      {long_line.substr(0, 255) + "\r\n" + long_line.substr(0, 254) + "\r\n",
+       {long_line.substr(0, 254)},
+       20,
+       0,
+       1,
+       {},
+       {long_line.substr(0, 255)}},
+      // A CR right after the first 255 bytes, before the LF, is no part of the line.
+      {long_line.substr(0, 255) + "\r\n", {long_line.substr(0, 255)}, 20, 0, 0, {}, {}},
+      {long_line.substr(0, 255) + "\r\r\n", {long_line.substr(0, 255)}, 20, 0, 0, {}, {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("old " + Printable(row.old_text));
-    const ListedLines new_lines(row.new_lines);
-    const LineChanges changes = CompareLines(row.old_text, new_lines, row.limit);
-    EXPECT_EQ(changes.added, row.added);
-    EXPECT_EQ(changes.removed, row.removed);
-    EXPECT_EQ(changes.added_lines, row.added_lines);
-    EXPECT_EQ(changes.removed_lines, row.removed_lines);
-    EXPECT_LE(new_lines.Passes(), 2);
+    // Also read a byte at a time: a line (and its CR LF) may be cut anywhere by the reads.
+    for (const std::int64_t piece : {std::int64_t{1}, std::int64_t{7}, std::int64_t{1} << 20}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      const ListedLines new_lines(row.new_lines);
+      MemorySource old_text(row.old_text, piece);
+      LineChanges changes;
+      ASSERT_TRUE(CompareLines(old_text, new_lines, row.limit, &changes));
+      EXPECT_EQ(changes.added, row.added);
+      EXPECT_EQ(changes.removed, row.removed);
+      EXPECT_EQ(Listed(changes.added_lines), row.added_lines);
+      EXPECT_EQ(Listed(changes.removed_lines), row.removed_lines);
+      EXPECT_LE(new_lines.Passes(), 2);
+    }
   }
+}
+
+TEST(LineChangesTest, AnOldFileThatCannotBeReadToItsEndCountsAsEmpty) {
+  MemorySource old_text("a\nb\nc\nd\n", 2, 5);
+  LineChanges changes;
+  ASSERT_TRUE(CompareLines(old_text, ListedLines({"a", "x"}), 20, &changes));
+  EXPECT_EQ(changes.added, 2u);
+  EXPECT_EQ(changes.removed, 0u);
+  EXPECT_EQ(Listed(changes.added_lines), (std::vector<std::string>{"a", "x"}));
+  EXPECT_EQ(changes.removed_lines.Count(), 0u);
 }
 
 // Many lines with many repeats against a plain count of each line on both sides.
@@ -94,11 +130,13 @@ TEST(LineChangesTest, CountsAgreeWithAPlainTally) {
   for (const auto& [line, difference] : balance) {
     (difference > 0 ? added : removed) += static_cast<std::uint64_t>(std::labs(difference));
   }
-  const LineChanges changes = CompareLines(old_text, ListedLines(new_lines), 9999);
+  MemorySource old_source(old_text, 4096);
+  LineChanges changes;
+  ASSERT_TRUE(CompareLines(old_source, ListedLines(new_lines), 9999, &changes));
   EXPECT_EQ(changes.added, added);
   EXPECT_EQ(changes.removed, removed);
-  EXPECT_EQ(changes.added_lines.size(), std::min<std::uint64_t>(added, 9999));
-  EXPECT_EQ(changes.removed_lines.size(), std::min<std::uint64_t>(removed, 9999));
+  EXPECT_EQ(changes.added_lines.Count(), std::min<std::uint64_t>(added, 9999));
+  EXPECT_EQ(changes.removed_lines.Count(), std::min<std::uint64_t>(removed, 9999));
 }
 
 }  // namespace

@@ -58,6 +58,11 @@ std::string Platform::EnvironmentVariable(const std::string& name) const {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+bool Platform::NextData(FileHandle /*handle*/, std::uint64_t /*offset*/,
+                        std::uint64_t* /*data_at*/) {
+  return false;
+}
+
 int Platform::AvailableProcessors() const {
   return 1;
 }

@@ -133,6 +133,12 @@ class Platform {
   virtual std::int64_t ReadBytesAt(FileHandle handle, std::uint64_t offset, void* buffer,
                                    std::int64_t capacity) = 0;
 
+  // Where the next bytes the file holds lie, from offset on, for a reader that may pass a
+  // hole of a sparse file (which reads as zeros) without reading it: *data_at is offset
+  // itself where data lies there, the file's size where only a hole follows. False where
+  // the system cannot tell; the caller then reads on. May move the position of ReadBytes.
+  virtual bool NextData(FileHandle handle, std::uint64_t offset, std::uint64_t* data_at);
+
   // Closes a file (a standard stream stays open); false when closing reports a failure,
   // which for a written file means data may be lost.
   virtual bool CloseFile(FileHandle handle) = 0;

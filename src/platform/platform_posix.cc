@@ -193,6 +193,23 @@ class PosixPlatform final : public Platform {
     return true;
   }
 
+#ifdef SEEK_DATA
+  bool NextData(FileHandle handle, std::uint64_t offset, std::uint64_t* data_at) override {
+    const int descriptor = Descriptor(handle);
+    const off_t found = ::lseek(descriptor, static_cast<off_t>(offset), SEEK_DATA);
+    if (found >= 0) {
+      *data_at = static_cast<std::uint64_t>(found);
+      return true;
+    }
+    // No data at or after offset: a hole up to the end, or offset at or past the end.
+    struct stat info;
+    if (errno != ENXIO || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    *data_at = offset < size ? size : offset;
+    return true;
+  }
+#endif
+
   std::int64_t ReadBytesAt(FileHandle handle, std::uint64_t offset, void* buffer,
                            std::int64_t capacity) override {
     for (;;) {
@@ -217,9 +234,13 @@ class PosixPlatform final : public Platform {
     ::signal(SIGXFSZ, SIG_IGN);
   }
 
-  unsigned char DirectorySeparator() const override { return '/'; }
+  unsigned char DirectorySeparator() const override {
+    return '/';
+  }
 
-  Str255 DirectoryPart(const Str255& pattern) const override { return SlashDirectoryPart(pattern); }
+  Str255 DirectoryPart(const Str255& pattern) const override {
+    return SlashDirectoryPart(pattern);
+  }
 
   int SearchDirectory(const Str255& pattern, const DirectoryVisitor& visit) override {
     SystemFolders folders;

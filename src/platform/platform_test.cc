@@ -188,6 +188,32 @@ TEST_F(PlatformTest, ReadingAtAnOffsetLeavesTheReadPositionAlone) {
   EXPECT_TRUE(system_.CloseFile(in));
 }
 
+TEST_F(PlatformTest, TheNextDataOfAFileIsNeverBeforeItsBytes) {
+  // A hole of 4 MiB, then "end": where the system tells holes, the data lies past the hole;
+  // where not, it may say so at once, or not at all. Data is never placed past real bytes.
+  constexpr std::uint64_t kHole = 4 << 20;
+  {
+    std::ofstream file(PathOf("sparse"), std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(kHole));
+    file << "end";
+  }
+  FileHandle in;
+  ASSERT_TRUE(system_.OpenForReading(Str255::FromView(PathOf("sparse")), &in));
+  std::uint64_t data_at = 0;
+  if (system_.NextData(in, 0, &data_at)) {
+    EXPECT_LE(data_at, kHole);
+    ASSERT_TRUE(system_.NextData(in, kHole + 1, &data_at));
+    EXPECT_EQ(data_at, kHole + 1);
+    ASSERT_TRUE(system_.NextData(in, kHole + 3, &data_at));
+    EXPECT_EQ(data_at, kHole + 3);  // the end: nothing more to read there
+    ASSERT_TRUE(system_.NextData(in, kHole + 100, &data_at));
+    EXPECT_EQ(data_at, kHole + 100);
+  }
+  char buffer[4];
+  EXPECT_EQ(system_.ReadBytesAt(in, kHole, buffer, sizeof buffer), 3);
+  EXPECT_TRUE(system_.CloseFile(in));
+}
+
 TEST_F(PlatformTest, AFileBeingWrittenCannotBeOpened) {
   if (!kWindows) GTEST_SKIP() << "POSIX has no sharing rules";
   const Str255 name = Str255::FromView(PathOf("data"));

@@ -90,6 +90,11 @@ void FakePlatform::FailOpening(const std::string& path) {
   entries_[path].fails_to_open = true;
 }
 
+void FakePlatform::FailOpeningFrom(const std::string& path, int nth) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  entries_[path].fails_from_opening = nth;
+}
+
 void FakePlatform::FailReadingFrom(const std::string& path, std::int64_t offset) {
   const std::lock_guard<std::mutex> lock(mutex_);
   (path.empty() ? standard_input_ : entries_[path]).fails_from = offset;
@@ -135,6 +140,9 @@ bool FakePlatform::OpenForReading(const Str255& name, FileHandle* handle) {
   if (found == entries_.end() || found->second.is_folder || found->second.fails_to_open) {
     return false;
   }
+  Entry& entry = found->second;
+  ++entry.openings;
+  if (entry.fails_from_opening > 0 && entry.openings >= entry.fails_from_opening) return false;
   const std::intptr_t value = next_handle_++;
   open_files_[value] = OpenFile{path, 0, false};
   *handle = FileHandle{value, false};

@@ -2,8 +2,8 @@
 // ScopedPlatformOverride. Names follow the POSIX rules ("/" between folders, the search of
 // posix_search.h); standard input and output are byte strings; files carry their
 // last-write time; files are written in place, never replaced through a temporary file;
-// and a test can make a file fail to open, or fail to read from a given byte on. Only the
-// tests link it.
+// and a test can make a file fail to open (also from its nth opening on), or fail to read
+// from a given byte on. Only the tests link it.
 #ifndef VANTROPE_TESTING_FAKE_PLATFORM_H_
 #define VANTROPE_TESTING_FAKE_PLATFORM_H_
 
@@ -29,6 +29,9 @@ class FakePlatform final : public Platform {
   // Opening the file (an empty one when it is missing) fails, for reading and for
   // writing; it still takes part in searches.
   void FailOpening(const std::string& path);
+  // The nth opening of the file for reading, and every later one, fails (the first is 1): a
+  // file removed, or no handle left, after n - 1 opens.
+  void FailOpeningFrom(const std::string& path, int nth);
   // Reads of the file (an empty name: standard input) give the bytes before offset, then
   // fail.
   void FailReadingFrom(const std::string& path, std::int64_t offset);
@@ -76,6 +79,8 @@ class FakePlatform final : public Platform {
     std::string bytes;
     LocalTime last_write = kDefaultTime;
     bool fails_to_open = false;
+    int openings = 0;              // for reading, so far
+    int fails_from_opening = 0;    // the first opening that fails; 0: none
     std::int64_t fails_from = -1;  // the offset where reading fails; -1: never
   };
   struct OpenFile {

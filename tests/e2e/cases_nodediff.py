@@ -165,6 +165,77 @@ def same_node_file_as_the_new_list(result):
     assert result.file("nodes.txt") == result.file("nodes233.txt"), "node files differ"
 
 
+def traced(inject):
+    """A run under strace that makes an open of nodediff.d07 fail as inject says (its
+    opens counted one by one): the diff removed at that moment."""
+    def setup(_folder):
+        if harness.emulator:
+            raise harness.Skip("strace runs native programs only")
+        try:
+            probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True)
+        except FileNotFoundError:
+            raise harness.Skip("strace not found")
+        if probe.returncode != 0:
+            raise harness.Skip("strace cannot trace here")
+    # LeakSanitizer cannot run under ptrace; a sanitized build is traced without it.
+    return dict(setup=setup, platform="posix",
+                env={"ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"},
+                wrapper=["strace", "-f", "-o", "/dev/null", "-P", "nodediff.d07",
+                         "-e", f"inject=openat:error=ENOENT:{inject}"])
+
+
+# Day 0 and the 40 days after it, each adding a node, with a diff for each day.
+DAILY = [titled(0, BODY_100)]
+for _day in range(1, 41):
+    DAILY.append(titled(_day, DAILY[-1][1:] + [node(100 + _day, f"n{_day}.example.org")]))
+DAILY_DIFFS = {f"nodediff.{day:03d}": text(commands(DAILY[day - 1], DAILY[day]))
+               for day in range(1, 41)}
+
+
+def daily_nodes(day):
+    return NODES_100 + [f"2:250/{100 + d} n{d}.example.org" for d in range(1, day + 1)]
+
+
+def chain_cut_with_a_word(result):
+    """However far the chain came with the handles there were, the diff it stopped at
+    drew its warning and the node file is the list of that day."""
+    lines = result.stdout.decode("latin-1").split("\r\n")
+    applied = [line for line in lines if line.startswith("* applying nodediff")]
+    day = len(applied)
+    assert applied == applying(*[f"nodediff.{d:03d}" for d in range(1, day + 1)]), applied
+    assert day < 40, "every diff applied: the limit let the chain through"
+    assert cannot_apply(f"nodediff.{day + 1:03d}") in lines, "the chain was cut without a word"
+    assert result.file("nodes.txt") == crlf(*daily_nodes(day)), "node file of another day"
+
+
+def unsanitized(_folder):
+    # A sanitizer's runtime needs file handles of its own (it tests memory through a pipe),
+    # and finds faults that are none when there are none left.
+    with open(harness.program, "rb") as f:
+        contents = f.read()
+    if b"__asan_init" in contents or b"__tsan_init" in contents:
+        raise harness.Skip("a sanitized build cannot run out of file handles")
+
+
+def huge_candidates(folder):
+    """Files whose first line is longer than any list's: a sparse 20 GB text and ZIP
+    archives of a member of 1 GiB of zeros (small on disk)."""
+    with open(os.path.join(folder, "nodediff.big"), "wb") as f:
+        f.truncate(20 * 10**9)
+    packed = io.BytesIO()
+    with zipfile.ZipFile(packed, "w") as archive:
+        member = zipfile.ZipInfo("NODEDIFF.D99", (2026, 1, 1, 0, 0, 0))
+        member.compress_type = zipfile.ZIP_DEFLATED
+        member._compresslevel = 9  # noqa: SLF001 (ZipInfo takes no level of its own)
+        with archive.open(member, "w") as data:
+            zeros = bytes(1 << 20)
+            for _ in range(1024):
+                data.write(zeros)
+    for number in range(4):
+        with open(os.path.join(folder, f"nodediff.z{number}"), "wb") as f:
+            f.write(packed.getvalue())
+
+
 CASES = [damaged_case(name, lines) for name, lines in DAMAGED] + [
     Case("a chain of two found by first lines, also when the later diff is dated older",
          files={"vantrope.cfg": nodelist_config("nodediff.*"),
@@ -290,4 +361,27 @@ CASES = [damaged_case(name, lines) for name, lines in DAMAGED] + [
          stdout=report(*applying("tqwnet.d33"), parsed("tqwnet.226", 164),
                        *totals(164, 0, 1, 163)),
          check=same_node_file_as_the_new_list),
+    # The list and the diffs stay open from their first read until the list is read.
+    Case("a diff removed after its trial is read through the handle it was tried through",
+         files={"vantrope.cfg": nodelist_config("nodediff.*"), "nodelist.100": text(LIST_100),
+                "nodediff.d07": text(DIFF_107)},
+         stdout=run(applying("nodediff.d07") + [parsed("nodelist.100", 6)], NODES_107),
+         outputs={"nodes.txt": crlf(*NODES_107)}, **traced("when=3+")),
+    Case("a diff removed before its trial draws its warning and the list is read as it is",
+         files={"vantrope.cfg": nodelist_config("nodediff.*"), "nodelist.100": text(LIST_100),
+                "nodediff.d07": text(DIFF_107)},
+         stdout=run([cannot_apply("nodediff.d07"), parsed("nodelist.100", 5)], NODES_100),
+         outputs={"nodes.txt": crlf(*NODES_100)}, **traced("when=2+")),
+    Case("a chain longer than the open files allowed ends with a warning, never without a word",
+         files={"vantrope.cfg": nodelist_config("nodediff.*", nodelist="nodelist.000"),
+                "nodelist.000": text(DAILY[0]), **DAILY_DIFFS},
+         platform="posix", wrapper=["bash", "-c", 'ulimit -n 32 && exec "$@"', "limited"],
+         setup=unsanitized,
+         check=chain_cut_with_a_word),
+    Case("a candidate whose first line is longer than the list's is passed over unread",
+         files={"vantrope.cfg": nodelist_config("nodediff.*"), "nodelist.100": text(LIST_100),
+                "nodediff.d07": text(DIFF_107)},
+         setup=huge_candidates, timeout=10,
+         stdout=run(applying("nodediff.d07") + [parsed("nodelist.100", 6)], NODES_107),
+         outputs={"nodes.txt": crlf(*NODES_107)}),
 ]

@@ -5,7 +5,8 @@ folders get no report."""
 
 import os
 
-from harness import Case, crlf, report, totals
+import harness
+from harness import Case, Skip, crlf, report, totals
 
 FORMAT = "FORMAT node %address%@%domain% %hostname% -"
 LIST = b"".join(f",{n},Node_{n},City,Op,-Unpublished-,300,CM,IBN:n{n}.example.org\r\n".encode()
@@ -61,7 +62,7 @@ CASES = [
     changes_case("LF line ends and a last line without LF", ["SHOWCHANGES"],
                  (line(1) + "\n" + line(2) + "\r\n" + line(6) + "\n" + line(3)).encode(),
                  *counts(2, 1), f"- {line(6)}", f"+ {line(4)}", f"+ {line(5)}"),
-    changes_case("a long old line is compared whole and shown by its first 255 bytes",
+    changes_case("a long old line is compared and shown by its first 255 bytes",
                  ["SHOWCHANGES"], crlf(*(line(n) for n in range(1, 5)), line(5, "h" * 300)),
                  *counts(1, 1), f"- {line(5, 'h' * 300)[:255]}", f"+ {line(5)}"),
     changes_case("when MAXSHRINK keeps the old file, the report shows what the new one would"
@@ -109,3 +110,47 @@ CASES.append(Case(
            "nodelist.178": LIST, "console.txt": crlf(*(line(n) for n in range(1, 10)))},
     wrapper=["sh", "-c", 'exec "$@" >> console.txt', "sh"], stdout=b"", status=5,
     check=no_report_in_console, platform="posix"))
+
+
+# The report's memory grows with the new node file, not with the old one: under an
+# address-space limit far below the old file, the report is made and the node file written.
+# A sanitized build cannot run under such a limit.
+def limited(folder):
+    with open(harness.program, "rb") as f:
+        contents = f.read()
+    if b"__asan_init" in contents or b"__tsan_init" in contents:
+        raise Skip("a sanitized build cannot run with limited address space")
+
+
+def huge_old_file(size, byte=None):
+    """An old node file of size bytes: a sparse one (all zeros), or byte repeated."""
+    def setup(folder):
+        limited(folder)
+        with open(os.path.join(folder, "nodes.txt"), "wb") as f:
+            if byte is None:
+                f.truncate(size)
+            else:
+                f.write(byte * size)
+    return setup
+
+
+def new_node_file_written(result):
+    """Looked at by its size first: an old file left in place may be too large to read."""
+    size = os.path.getsize(os.path.join(result.folder, "nodes.txt"))
+    assert size == len(NEW_FILE), f"the node file has {size} bytes: not the new one"
+    assert result.file("nodes.txt") == NEW_FILE, "the node file differs"
+
+
+CASES += [
+    changes_case("an old node file of 100 GB, one line of zeros, under a limit of 256 MiB",
+                 ["SHOWCHANGES 2"], None, *counts(5, 1), "- " + "\0" * 255,
+                 f"+ {line(1)}", f"+ {line(2)}", "+ ... 3 more", platform="posix",
+                 setup=huge_old_file(100 * 10**9), wrapper=["prlimit", "--as=268435456", "--"],
+                 outputs={}, check=new_node_file_written),
+    changes_case("an old node file of 100 MB of line feeds under a limit of 256 MiB",
+                 ["SHOWCHANGES 2"], None, *counts(5, 100 * 10**6), "- ", "- ",
+                 "- ... 99999998 more", f"+ {line(1)}", f"+ {line(2)}", "+ ... 3 more",
+                 platform="posix", setup=huge_old_file(100 * 10**6, b"\n"),
+                 wrapper=["prlimit", "--as=268435456", "--"], outputs={},
+                 check=new_node_file_written),
+]
