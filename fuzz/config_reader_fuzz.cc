@@ -4,8 +4,9 @@
 // separator; MAXSHRINK, when set, lies from 0 to 100, SHOWCHANGES from 0 to 9999; the
 // console shows nothing but unknown-keyword lines, a warning for each default zone that is
 // neither empty nor an address number, refused MAXSHRINK and SHOWCHANGES values, and the
-// warning for a NODEDIFF line with no list line above it; a NODEDIFF value is one whole
-// value, never empty.
+// warning for a NODEDIFF line with no list line above it, and the warning for a line too
+// long for the path keyword it begins with (only where some line passes 255 bytes); a
+// NODEDIFF value is one whole value, never empty.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vantrope::Settings& settings = configuration.settings;
   RequireValue(settings.FORMAT.View(), false);
   RequireValue(settings.NODEFILE.View(), false);
+  RequireValue(settings.BINKDCFG.View(), false);
   if (!settings.NODELISTPATH.Empty()) {
     Require(
         settings.NODELISTPATH.Last() == vantrope::platform::CurrentPlatform().DirectorySeparator(),
@@ -92,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::string_view kZone = "? default zone is not a number: ";
   constexpr std::string_view kBadPercent = "? MAXSHRINK needs a number from 0 to 100: \"";
   constexpr std::string_view kBadCount = "? SHOWCHANGES needs a number from 0 to 9999: \"";
+  constexpr std::string_view kTooLong = "? configuration line too long: ";
+  constexpr std::string_view kPathKeywords[] = {"NODELIST",     "POINTLIST", "NODEDIFF",
+                                                "NODELISTPATH", "NODEFILE",  "BINKDCFG"};
   constexpr std::string_view kLoneNodediff =
       "? NODEDIFF needs a NODELIST or POINTLIST line above it";
   std::string lower_input(reinterpret_cast<const char*>(data), size);
@@ -114,6 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value.remove_suffix(1);
         RequireValue(value, false);
       }
+      continue;
+    }
+    if (std::string_view(line).substr(0, kTooLong.size()) == kTooLong) {
+      const std::string_view keyword = std::string_view(line).substr(kTooLong.size());
+      bool known = false;
+      for (const std::string_view path_keyword : kPathKeywords)
+        known = known || keyword == path_keyword;
+      Require(known, "a line too long is one of a keyword that takes a path", line);
+      Require(size > 255, "a line too long needs more than 255 bytes of input", line);
       continue;
     }
     if (line == kLoneNodediff) {
