@@ -50,6 +50,7 @@ ssize_t old_access_acl_length = -1;
 // Bytes copied into a file written in place from a complete temporary file.
 unsigned char copy_buffer[64 * 1024];
 
+// The temporary file's bytes on their way to the disk before its flush.
 WriteBack write_back;
 
 // Every signal whose default action ends the run and that a sysop's system sends: the
