@@ -67,7 +67,8 @@ set(vantrope_library_sources
 )
 
 # One platform file joins the library: the one of the system the program is built for.
-set(vantrope_posix_sources platform/platform_posix.cc platform/platform_posix_replacement.cc)
+set(vantrope_posix_sources platform/platform_posix.cc platform/platform_posix_replacement.cc
+                           platform/posix_write_back.cc)
 set(vantrope_win32_sources platform/platform_win32.cc platform/platform_win32_replacement.cc
                            platform/win32_names.cc)
 

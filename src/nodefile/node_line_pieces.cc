@@ -3,10 +3,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/worker_threads.h"
 #include "text/fatal_error.h"
 #include "text/str255.h"
 
@@ -67,21 +66,14 @@ class NodeLinePieces::Ring {
       stopping_ = true;
     }
     place_free_.notify_all();
-    for (std::thread& formatter : formatters_)
-      formatter.join();
+    formatters_.Join();
   }
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;
 
   bool Run(const std::function<bool(const unsigned char*, std::size_t)>& write) {
-    formatters_.reserve(static_cast<std::size_t>(formatters_wanted_));
-    for (int i = 0; i < formatters_wanted_; ++i) {
-      try {
-        formatters_.emplace_back([this] { FormatPieces(); });
-      } catch (const std::system_error&) {
-        break;  // the system gives no more threads: those started do the work
-      }
-    }
+    // Those the system does not give leave their share to the others and this thread.
+    formatters_.Start(formatters_wanted_, [this](int) { FormatPieces(); });
     std::unique_lock<std::mutex> lock(mutex_);
     for (std::int64_t number = 0; number < pieces_; ++number) {
       Piece& piece = ring_[static_cast<std::size_t>(number) % ring_.size()];
@@ -148,7 +140,7 @@ class NodeLinePieces::Ring {
   const std::int64_t pieces_;
   const int formatters_wanted_;
   std::vector<Piece> ring_;
-  std::vector<std::thread> formatters_;
+  platform::WorkerThreads formatters_;
   std::mutex mutex_;
   std::condition_variable formatted_;
   std::condition_variable place_free_;

@@ -8,15 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/xattr.h>
@@ -24,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_replacement.h"
+#include "platform/posix_write_back.h"
 #include "platform/replacement_choice.h"
 #include "platform/temporary_name.h"
 #include "text/text_utils.h"
@@ -42,9 +39,6 @@ char replacement_temporary[kPathRoom];  // the temporary file's name, once it ha
 volatile std::sig_atomic_t replacement_named = 0;
 bool replacement_pending = false;
 int replacement_descriptor = -1;
-// How far the temporary file's bytes have been handed to the disk before its flush.
-std::int64_t replacement_written = 0;
-std::int64_t replacement_sent = 0;
 
 // The old file's POSIX ACL, which the new one must carry too; a negative length: none.
 #if defined(__linux__)
@@ -56,145 +50,8 @@ ssize_t old_access_acl_length = -1;
 // Bytes copied into a file written in place from a complete temporary file.
 unsigned char copy_buffer[64 * 1024];
 
-// The flush after the last line would otherwise wait for the whole file at once (some
-// 20 ms for a 40 MB node file); sending each few MiB to the disk as soon as it is written
-// lets that happen while the lines are still being written. Only where the system has it.
-constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
-
-void StartWriteBack(int fd, std::int64_t from, std::int64_t to) {
-#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-  // Starts the writing and does not wait for it to end; a failure here is found again by
-  // fsync.
-  ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd;
-  (void)from;
-  (void)to;
-#endif
-}
-
-// Sends the written bytes to the disk on a thread of its own: sync_file_range waits for
-// the disk's queue, some 1.3 ms for each 8 MiB, which the thread writing the lines need
-// not. With fewer than three processors, or without a thread, the writing thread sends
-// them itself: there the thread measured slower, as it waits for a processor at the end.
-class WriteBack {
- public:
-  ~WriteBack() { Stop(); }
-
-  // From the writing thread: the bytes up to written are in the file.
-  void Request(int fd, std::int64_t written) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!thread_.joinable() && !without_thread_) {
-      without_thread_ = CurrentPlatform().ParsingThreads() < 3;
-    }
-    if (!thread_.joinable() && !without_thread_) {
-      try {
-        thread_ = std::thread([this] { SendRequested(); });
-      } catch (const std::system_error&) {
-        without_thread_ = true;
-      }
-    }
-    if (without_thread_) {
-      const std::int64_t from = sent_;
-      sent_ = written;
-      lock.unlock();
-      StartWriteBack(fd, from, written);
-      return;
-    }
-    fd_ = fd;
-    requested_ = written;
-    lock.unlock();
-    wake_.notify_one();
-  }
-
-  // Before the file is flushed or closed: what was asked is sent, and the thread ends.
-  void Stop() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = without_thread_ = false;
-    fd_ = -1;
-    requested_ = sent_ = 0;
-  }
-
- private:
-  void SendRequested() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || requested_ > sent_; });
-      if (requested_ > sent_) {
-        const int fd = fd_;
-        const std::int64_t from = sent_;
-        const std::int64_t to = requested_;
-        sent_ = to;
-        lock.unlock();
-        StartWriteBack(fd, from, to);
-        lock.lock();
-      } else {
-        return;  // stopping, and all is sent
-      }
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::thread thread_;
-  int fd_ = -1;
-  std::int64_t requested_ = 0;
-  std::int64_t sent_ = 0;
-  bool stopping_ = false;
-  bool without_thread_ = false;
-};
-
+// The temporary file's bytes on their way to the disk before its flush.
 WriteBack write_back;
-
-// The rename over the old file lets go of the old file's cached pages itself: some 4 ms
-// of the 9 ms it takes for a 40 MB node file, with every other step waiting. A thread
-// lets go of them while the lines are still being written instead. That refuses or
-// changes nothing for a reader (a reader of the old file reads from the disk then), and
-// the mailer reads the new file next. Only where the system has the hint and the run more
-// than one processor (measured faster on two as well); with one the rename does it.
-class OldPagesRelease {
- public:
-  ~OldPagesRelease() { Finish(); }
-
-  // Takes fd, a descriptor of the old file, and closes it.
-  void Start(int fd) {
-    Finish();
-#if defined(POSIX_FADV_DONTNEED)
-    if (CurrentPlatform().ParsingThreads() >= 2) {
-      try {
-        thread_ = std::thread([fd] {
-          ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-          ::close(fd);
-        });
-        return;
-      } catch (const std::system_error&) {
-        // No thread: the rename lets go of the pages.
-      }
-    }
-#endif
-    ::close(fd);
-  }
-  void Finish() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
-
-OldPagesRelease old_pages;
-
-void SendWrittenBytesToDisk(int fd) {
-  if (replacement_written - replacement_sent < kWriteBackStep) return;
-  write_back.Request(fd, replacement_written);
-  replacement_sent = replacement_written;
-}
 
 // Every signal whose default action ends the run and that a sysop's system sends: the
 // keyboard, a service manager's stop (SIGTERM, then after a while SIGKILL, which nothing
@@ -653,7 +510,6 @@ RenameFailure RenameFailureOf(int error) {
 }
 
 void EndReplacement() {
-  old_pages.Finish();
   if (replacement_named) ::unlink(replacement_temporary);
   replacement_named = 0;
   replacement_pending = false;
@@ -738,14 +594,8 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
       return Replacement::kInPlace;
     }
   }
-  // A short file's pages go faster than a thread starts.
-  if (exists && named.st_size >= kWriteBackStep) {
-    const int old = ::open(replacement_target, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (old >= 0) old_pages.Start(old);
-  }
   replacement_descriptor = fd;
-  replacement_written = 0;
-  replacement_sent = 0;
+  write_back.Stop();  // counts from this file's first byte
   replacement_pending = true;
   CatchEndingSignals();
   *handle = FileHandle{fd, false};
@@ -755,7 +605,6 @@ Replacement BeginReplacement(const Str255& name, FileHandle* handle) {
 bool CommitReplacement(FileHandle handle) {
   const int fd = static_cast<int>(handle.value);
   write_back.Stop();
-  old_pages.Finish();
   int synced;
   do {
     synced = ::fsync(fd);
@@ -808,8 +657,7 @@ int CreateInPlace(const char* path) {
 
 void NoteWritten(int descriptor, std::int64_t count) {
   if (descriptor != replacement_descriptor || descriptor < 0) return;
-  replacement_written += count;
-  SendWrittenBytesToDisk(descriptor);
+  write_back.Written(descriptor, count);
 }
 
 }  // namespace vantrope::platform::posix

@@ -267,8 +267,8 @@ TEST_F(PlatformTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenCommitted) {
   EXPECT_EQ(Names(), (std::set<std::string>{"fresh.inc", "nodes.inc"}));
 }
 
-// A long old file (its cached pages let go of on a thread while the new one is written)
-// is replaced, or kept whole when the replacement is abandoned, as a short one is; one
+// A long file (its bytes sent to the disk while the rest is written) replaces the old one,
+// or leaves it whole when the replacement is abandoned, as a short one does; one
 // replacement after another.
 TEST_F(PlatformTest, ALongOldFileIsReplacedOrKeptWhole) {
   const std::string first(9 << 20, 'a');

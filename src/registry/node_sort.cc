@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
+
+#include "platform/worker_threads.h"
 
 namespace vantrope {
 namespace {
@@ -165,39 +166,34 @@ class KeyGroups {
 };
 
 // A long run on several threads: the records are first dealt into 4,096 groups by the
-// key bits at the 12 highest places in which keys differ (each thread deals one stretch of
+// key bits at the 12 highest places in which keys differ (each worker deals one stretch of
 // them, to places after those of the stretches before it, so equal keys keep their
 // order); then the groups, each small enough to be sorted within the caches, are taken by
 // the threads in turn.
 class ParallelSort {
  public:
-  ParallelSort(const RecordRuns& runs, std::size_t count, NodeRecord* sorted, std::size_t threads)
+  ParallelSort(const RecordRuns& runs, std::size_t count, NodeRecord* sorted, std::size_t workers)
       : runs_(runs),
         count_(count),
         sorted_(sorted),
-        threads_(threads),
-        counts_(threads),
-        step_done_(threads) {}
+        workers_(workers),
+        counts_(workers),
+        step_done_(workers) {}
 
-  // False when not every thread could be started; the records are then as they were.
-  bool Run() {
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads_ - 1);
-    for (std::size_t t = 1; t < threads_; ++t) {
-      try {
-        helpers.emplace_back([this, t] { Work(t); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    abandoned_ = helpers.size() != threads_ - 1;
-    // Those that started wait at the first barrier for the missing ones.
-    for (std::size_t t = helpers.size() + 1; t < threads_; ++t)
+  void Run() {
+    // Each helper takes one stretch; those of the helpers the system did not give are the
+    // calling thread's, after its own, and the barrier waits for none of them.
+    platform::WorkerThreads helpers;
+    const int started = helpers.Start(static_cast<int>(workers_) - 1, [this](int helper) {
+      Work({static_cast<std::size_t>(helper) + 1});
+    });
+    std::vector<std::size_t> own{0};
+    for (std::size_t stretch = static_cast<std::size_t>(started) + 1; stretch < workers_;
+         ++stretch) {
+      own.push_back(stretch);
       step_done_.ArriveAndDrop();
-    Work(0);
-    for (std::thread& helper : helpers)
-      helper.join();
-    return !abandoned_;
+    }
+    Work(own);
   }
 
  private:
@@ -224,18 +220,21 @@ class ParallelSort {
     }
   }
 
-  void Work(std::size_t t) {
-    const std::size_t begin = count_ * t / threads_;
-    const std::size_t end = count_ * (t + 1) / threads_;
+  // The steps for the stretches given; the calling thread, whose stretches start with 0,
+  // also places the groups between two of them.
+  void Work(const std::vector<std::size_t>& stretches) {
+    const auto begin_of = [this](std::size_t stretch) { return count_ * stretch / workers_; };
     // Where the keys differ: the bits that some have and not all.
-    std::uint64_t all = ~std::uint64_t{0}, any = 0;
-    ForEach(begin, end, [&](const NodeRecord& record) {
-      all &= record.Key();
-      any |= record.Key();
-    });
-    key_bits_[t] = {all, any};
+    for (const std::size_t stretch : stretches) {
+      std::uint64_t all = ~std::uint64_t{0}, any = 0;
+      ForEach(begin_of(stretch), begin_of(stretch + 1), [&](const NodeRecord& record) {
+        all &= record.Key();
+        any |= record.Key();
+      });
+      key_bits_[stretch] = {all, any};
+    }
     step_done_.ArriveAndWait();
-    if (abandoned_) return;
+    std::uint64_t all = ~std::uint64_t{0}, any = 0;
     for (const auto& [stretch_all, stretch_any] : key_bits_) {
       all &= stretch_all;
       any |= stretch_any;
@@ -243,12 +242,15 @@ class ParallelSort {
     const KeyGroups groups(all ^ any);  // one group for keys all the same
     const auto group_of = [&groups](const NodeRecord& record) { return groups.Of(record.Key()); };
 
-    GroupCounts& mine = counts_[t];
-    mine.fill(0);
-    ForEach(begin, end, [&](const NodeRecord& record) { ++mine[group_of(record)]; });
+    for (const std::size_t stretch : stretches) {
+      GroupCounts& counts = counts_[stretch];
+      counts.fill(0);
+      ForEach(begin_of(stretch), begin_of(stretch + 1),
+              [&](const NodeRecord& record) { ++counts[group_of(record)]; });
+    }
     step_done_.ArriveAndWait();
-    if (t == 0) {
-      // Where each group starts, then each thread's part of it.
+    if (stretches.front() == 0) {
+      // Where each group starts, then each stretch's part of it.
       std::size_t place = 0;
       for (std::size_t group = 0; group < kGroups; ++group) {
         group_starts_[group] = place;
@@ -261,8 +263,11 @@ class ParallelSort {
       group_starts_[kGroups] = place;
     }
     step_done_.ArriveAndWait();
-    ForEach(begin, end,
-            [&](const NodeRecord& record) { sorted_[mine[group_of(record)]++] = record; });
+    for (const std::size_t stretch : stretches) {
+      GroupCounts& places = counts_[stretch];
+      ForEach(begin_of(stretch), begin_of(stretch + 1),
+              [&](const NodeRecord& record) { sorted_[places[group_of(record)]++] = record; });
+    }
     step_done_.ArriveAndWait();
     // Each group is sorted where it was dealt, with a scratch copy the size of a group.
     std::vector<NodeRecord> scratch;
@@ -278,12 +283,11 @@ class ParallelSort {
   const RecordRuns& runs_;
   const std::size_t count_;
   NodeRecord* const sorted_;
-  const std::size_t threads_;
+  const std::size_t workers_;
   std::vector<GroupCounts> counts_;
   StepBarrier step_done_;
-  bool abandoned_ = false;  // written before the first barrier, read after it
   std::vector<std::pair<std::uint64_t, std::uint64_t>> key_bits_ =
-      std::vector<std::pair<std::uint64_t, std::uint64_t>>(threads_);
+      std::vector<std::pair<std::uint64_t, std::uint64_t>>(workers_);
   std::array<std::size_t, kGroups + 1> group_starts_{};
   std::atomic<std::size_t> next_group_{0};
 };
@@ -311,11 +315,8 @@ void SortByKey(const RecordRuns& runs, NodeRecord* sorted, int threads) {
     return;
   }
   // A long run in groups also on one thread: each group's passes stay within the caches,
-  // where passes over the whole run would wait for memory. Where threads could not be
-  // started, on the calling thread alone.
-  if (useful == 1 || !ParallelSort(runs, count, sorted, useful).Run()) {
-    ParallelSort(runs, count, sorted, 1).Run();
-  }
+  // where passes over the whole run would wait for memory.
+  ParallelSort(runs, count, sorted, useful).Run();
 }
 
 }  // namespace vantrope
