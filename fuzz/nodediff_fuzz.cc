@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "lists/nodediff_source.h"
+#include "nodediff/nodediff_source.h"
 #include "testing/nodediff_reference.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // repeats until no untried candidate's first line matches. Each candidate is tried once.
 // Every trial is a streaming pass over the current list and the diff, made before any line
 // of its result reaches the reader; nothing is held whole and nothing is written to disk.
-#ifndef VANTROPE_LISTS_NODEDIFF_CHAIN_H_
-#define VANTROPE_LISTS_NODEDIFF_CHAIN_H_
+#ifndef VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_
+#define VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_
 
 #include <memory>
 #include <vector>
@@ -36,4 +36,4 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_NODEDIFF_CHAIN_H_
+#endif  // VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_

@@ -1,7 +1,7 @@
 // The streaming nodediff applier against the plain reference (testing/nodediff_reference.h)
 // on random lists and random edits, whole and damaged, read in pieces of every size; the
 // forms of a diff that does not apply; and texts that cannot be read to their end.
-#include "lists/nodediff_source.h"
+#include "nodediff/nodediff_source.h"
 
 #include <gtest/gtest.h>
 

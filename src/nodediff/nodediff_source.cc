@@ -1,12 +1,12 @@
-#include "lists/nodediff_source.h"
+#include "nodediff/nodediff_source.h"
 
 #include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
 
+#include "io/carried_crc.h"
 #include "io/crc16.h"
-#include "lists/carried_crc.h"
 
 namespace vantrope {
 namespace {

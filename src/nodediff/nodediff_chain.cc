@@ -1,4 +1,4 @@
-#include "lists/nodediff_chain.h"
+#include "nodediff/nodediff_chain.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include "io/console_message.h"
 #include "io/read_ahead_source.h"
 #include "io/whole_line_reader.h"
-#include "lists/line_fingerprint.h"
-#include "lists/nodediff_candidates.h"
-#include "lists/nodediff_source.h"
+#include "nodediff/line_fingerprint.h"
+#include "nodediff/nodediff_candidates.h"
+#include "nodediff/nodediff_source.h"
 #include "platform/platform.h"
 
 namespace vantrope {

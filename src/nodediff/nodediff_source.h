@@ -10,15 +10,15 @@
 // The result is checked only as it is read, so a diff is tried first (Try) and read for
 // use only once it applies; when it is read for use, bytes already given stay given, and
 // whatever breaks later is a read failure.
-#ifndef VANTROPE_LISTS_NODEDIFF_SOURCE_H_
-#define VANTROPE_LISTS_NODEDIFF_SOURCE_H_
+#ifndef VANTROPE_NODEDIFF_NODEDIFF_SOURCE_H_
+#define VANTROPE_NODEDIFF_NODEDIFF_SOURCE_H_
 
 #include <cstdint>
 #include <memory>
 
 #include "io/byte_source.h"
 #include "io/whole_line_reader.h"
-#include "lists/line_fingerprint.h"
+#include "nodediff/line_fingerprint.h"
 
 namespace vantrope {
 
@@ -78,4 +78,4 @@ class NodediffSource final : public ByteSource {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_NODEDIFF_SOURCE_H_
+#endif  // VANTROPE_NODEDIFF_NODEDIFF_SOURCE_H_
