@@ -35,6 +35,8 @@ set(vantrope_library_sources
   archive/random_access_input.cc
   archive/zip_archive.cc
   archive/zip_member_source.cc
+  nodediff/chain_trial.cc
+  nodediff/diff_commands.cc
   nodediff/nodediff_candidates.cc
   nodediff/nodediff_chain.cc
   nodediff/nodediff_source.cc
@@ -105,6 +107,7 @@ set(vantrope_unit_test_sources
   archive/zip_archive_test.cc
   archive/zip_member_source_test.cc
   nodediff/nodediff_candidates_test.cc
+  nodediff/nodediff_chain_test.cc
   nodediff/nodediff_source_test.cc
   config/binkd_address_test.cc
   config/binkd_words_test.cc

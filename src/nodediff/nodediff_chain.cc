@@ -1,5 +1,6 @@
 #include "nodediff/nodediff_chain.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,8 @@
 #include "io/console_message.h"
 #include "io/read_ahead_source.h"
 #include "io/whole_line_reader.h"
+#include "nodediff/chain_trial.h"
+#include "nodediff/diff_commands.h"
 #include "nodediff/line_fingerprint.h"
 #include "nodediff/nodediff_candidates.h"
 #include "nodediff/nodediff_source.h"
@@ -90,8 +93,149 @@ class HeldText final : public ByteSource {
 struct Candidate {
   Str255 path;
   FirstLine first_line;
-  bool tried = false;
+  std::uint64_t used_at = 0;  // when it was used up (0: not yet), counting every step
 };
+
+// A line for the console, said when the step it belongs to is settled.
+struct ChainLine {
+  std::uint64_t at;
+  const char* lead;
+  Str255 path;
+};
+
+// A diff chosen to go on a chain, before the trial says whether it applies.
+struct Link {
+  std::size_t candidate;
+  std::unique_ptr<ListFile> diff;
+  bool first_line_known;           // the diff's own lines tell the first line of its result
+  LineFingerprint new_first_line;  // that line, when they do
+};
+
+// The chain is worked out ahead of its trial: the diff chosen for a list tells, from its
+// first command lines, the first line of the list it makes, and so which diff comes next,
+// as long as every diff before it applies. A whole chain is then tried in one pass; where
+// a diff fails, the choices made after it are undone and made again from the list before
+// it, so that each choice is the one a trial of every diff in turn would have made.
+class Chain {
+ public:
+  Chain(OpenFiles& files, std::vector<Candidate> candidates, const FirstLine& first_line)
+      : files_(files), candidates_(std::move(candidates)), current_(first_line) {}
+
+  // Builds the chain; the console lines in the order the diffs were tried.
+  void Build();
+  void Say(Console& console) {
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [](const ChainLine& a, const ChainLine& b) { return a.at < b.at; });
+    for (const ChainLine& line : lines_)
+      WriteQuotedLine(console, line.lead, line.path, MessageLength::kWhole);
+  }
+
+ private:
+  // Of the candidates not used up whose first line equals first_line, the first that can
+  // be opened and still has that first line, opened for good; false when there is none.
+  bool Choose(const FirstLine& first_line, Link* link);
+  // Forgets every step after the one made at step.
+  void Undo(std::uint64_t step);
+
+  OpenFiles& files_;
+  std::vector<Candidate> candidates_;
+  FirstLine current_;
+  std::uint64_t steps_ = 0;
+  std::vector<ChainLine> lines_;
+};
+
+bool Chain::Choose(const FirstLine& first_line, Link* link) {
+  for (std::size_t index = 0; index < candidates_.size(); ++index) {
+    Candidate& candidate = candidates_[index];
+    if (candidate.used_at != 0 || !MayEqual(candidate.first_line, first_line)) continue;
+    // The diff is opened for good, and its first line checked again through that handle.
+    std::unique_ptr<ListFile> diff;
+    const bool opened = ListFile::Open(candidate.path, &diff) == ListOpening::kOpened;
+    if (opened) {
+      if (!ReadFirstLine(*diff->Read(), first_line.read.Length(), &candidate.first_line)) {
+        candidate.used_at = ++steps_;  // it can no longer be read: passed over
+        continue;
+      }
+      if (!candidate.first_line.whole || !(candidate.first_line.read == first_line.read)) continue;
+    }
+    candidate.used_at = ++steps_;
+    if (!opened) {
+      // Say, too many open files: the chain must not end here without a word. Like the
+      // progress line, these lines are not cut at 255 bytes.
+      lines_.push_back({candidate.used_at, "? cannot apply nodediff: ", candidate.path});
+      continue;
+    }
+    *link = Link{index, std::move(diff), false, {}};
+    link->first_line_known =
+        ReadNewFirstLine(*link->diff->Read(), first_line.read, &link->new_first_line);
+    return true;
+  }
+  return false;
+}
+
+void Chain::Undo(std::uint64_t step) {
+  for (Candidate& candidate : candidates_) {
+    if (candidate.used_at > step) candidate.used_at = 0;
+  }
+  std::erase_if(lines_, [&](const ChainLine& line) { return line.at > step; });
+}
+
+void Chain::Build() {
+  for (;;) {
+    // The chain ahead, as far as the diffs' own lines tell it.
+    std::vector<Link> links;
+    FirstLine ahead = current_;
+    bool ends = false;
+    for (;;) {
+      Link link;
+      if (!Choose(ahead, &link)) {
+        ends = true;
+        break;
+      }
+      links.push_back(std::move(link));
+      if (!links.back().first_line_known) break;
+      ahead = FirstLine{links.back().new_first_line, true};
+    }
+    if (links.empty()) return;
+
+    std::vector<const ListFile*> diffs;
+    for (const std::unique_ptr<ListFile>& diff : files_.diffs)
+      diffs.push_back(diff.get());
+    for (const Link& link : links)
+      diffs.push_back(link.diff.get());
+    const std::vector<DiffOutcome> outcomes = TryNodediffChain(*files_.list, diffs);
+    const std::size_t held = files_.diffs.size();
+    for (std::size_t at = 0; at < held; ++at) {
+      if (outcomes[at].verdict != NodediffSource::Verdict::kApplies) {
+        // A diff that applied before no longer does: its list can no longer be read.
+        Undo(candidates_[links.front().candidate].used_at);
+        return;
+      }
+    }
+
+    for (std::size_t at = 0; at < links.size(); ++at) {
+      Link& link = links[at];
+      const std::uint64_t step = candidates_[link.candidate].used_at;
+      const DiffOutcome& outcome = outcomes[held + at];
+      if (outcome.verdict != NodediffSource::Verdict::kApplies) {
+        Undo(step);
+        if (outcome.verdict == NodediffSource::Verdict::kListUnreadable) return;
+        if (outcome.verdict == NodediffSource::Verdict::kDoesNotApply)
+          lines_.push_back({step, "? cannot apply nodediff: ", candidates_[link.candidate].path});
+        break;  // chosen again from the same list
+      }
+      lines_.push_back({step, "* applying nodediff : ", candidates_[link.candidate].path});
+      files_.diffs.push_back(std::move(link.diff));
+      current_ = FirstLine{outcome.new_first_line, true};
+      if (!link.first_line_known || !(link.new_first_line == outcome.new_first_line)) {
+        // The choices after it were made for another list, or not yet.
+        Undo(step);
+        break;
+      }
+      if (at + 1 == links.size() && ends) return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -109,7 +253,7 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
     for (const NodediffCandidate& found : FindNodediffCandidates(names, nodelist_path, list_path)) {
       // Opened one at a time, and only as long as it takes to read the first line.
       std::unique_ptr<ListFile> file;
-      Candidate candidate{found.path, {}, false};
+      Candidate candidate{found.path, {}, 0};
       if (ListFile::Open(found.path, &file) == ListOpening::kOpened &&
           ReadFirstLine(*file->Read(), current.read.Length(), &candidate.first_line)) {
         candidates.push_back(candidate);
@@ -117,53 +261,9 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
     }
   }
 
-  // Whether the list itself has been read to its end once: until then a diff that does not
-  // apply makes its trial read the list to its end too, as a list that cannot be read so
-  // far takes no diffs at all.
-  bool list_read_whole = false;
-  bool stopped = false;
-  for (bool step_done = true; step_done && !stopped;) {
-    step_done = false;
-    for (Candidate& candidate : candidates) {
-      if (candidate.tried || !MayEqual(candidate.first_line, current)) continue;
-      // The diff is opened for good, and its first line checked again through that handle.
-      std::unique_ptr<ListFile> diff;
-      const bool opened = ListFile::Open(candidate.path, &diff) == ListOpening::kOpened;
-      if (opened) {
-        if (!ReadFirstLine(*diff->Read(), current.read.Length(), &candidate.first_line)) {
-          candidate.tried = true;  // it can no longer be read: passed over
-          continue;
-        }
-        if (!candidate.first_line.whole || !(candidate.first_line.read == current.read)) continue;
-      }
-      candidate.tried = true;
-      if (!opened) {
-        // Say, too many open files: the chain must not end here without a word. Like the
-        // progress line, these lines are not cut at 255 bytes.
-        WriteQuotedLine(console, "? cannot apply nodediff: ", candidate.path,
-                        MessageLength::kWhole);
-        continue;
-      }
-      NodediffSource trial(UpdatedText(files), diff->Read());
-      const NodediffSource::Verdict verdict = trial.Try(!list_read_whole);
-      if (verdict == NodediffSource::Verdict::kListUnreadable) {
-        stopped = true;
-        break;
-      }
-      list_read_whole = true;
-      if (verdict == NodediffSource::Verdict::kDiffUnreadable) continue;
-      if (verdict == NodediffSource::Verdict::kDoesNotApply) {
-        WriteQuotedLine(console, "? cannot apply nodediff: ", candidate.path,
-                        MessageLength::kWhole);
-        continue;
-      }
-      WriteQuotedLine(console, "* applying nodediff : ", candidate.path, MessageLength::kWhole);
-      files.diffs.push_back(std::move(diff));
-      current = FirstLine{trial.NewFirstLine(), true};
-      step_done = true;
-      break;
-    }
-  }
+  Chain chain(files, std::move(candidates), current);
+  chain.Build();
+  chain.Say(console);
   if (files.diffs.empty()) {
     std::unique_ptr<ByteSource> text = files.list->Read();
     return std::make_unique<HeldText>(std::move(files), std::move(text));

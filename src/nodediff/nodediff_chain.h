@@ -3,8 +3,10 @@
 // whose first line equals the current list's first line, the first that applies
 // (nodediff_source.h) is used, and the list it gives becomes the current list; this
 // repeats until no untried candidate's first line matches. Each candidate is tried once.
-// Every trial is a streaming pass over the current list and the diff, made before any line
-// of its result reaches the reader; nothing is held whole and nothing is written to disk.
+// The chain is worked out from the diffs' first lines and tried whole, in one streaming
+// pass over the list and every diff on it (chain_trial.h), before any line of its result
+// reaches the reader; a diff that fails costs one pass more. Nothing is held whole and
+// nothing is written to disk.
 #ifndef VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_
 #define VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_
 

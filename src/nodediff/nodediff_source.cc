@@ -1,12 +1,12 @@
 #include "nodediff/nodediff_source.h"
 
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <utility>
 
 #include "io/carried_crc.h"
 #include "io/crc16.h"
+#include "nodediff/diff_commands.h"
 
 namespace vantrope {
 namespace {
@@ -26,32 +26,6 @@ NodediffSource::NodediffSource(std::unique_ptr<ByteSource> old_list,
 bool NodediffSource::Break() {
   step_ = Step::kBroken;
   return false;
-}
-
-bool NodediffSource::ReadCommand(unsigned char* letter, std::uint64_t* count) {
-  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
-  *letter = 0;
-  *count = 0;
-  bool digits = false;
-  bool line_ended = false;
-  while (!line_ended) {
-    const std::string_view piece = diff_.ReadPiece(kWholePiece, &line_ended);
-    for (const char c : piece) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (*letter == 0) {
-        if (byte != 'A' && byte != 'C' && byte != 'D') return false;
-        *letter = byte;
-      } else if (byte >= '0' && byte <= '9') {
-        digits = true;
-        // A count too large to hold is more than any text has lines: it stays too large.
-        const std::uint64_t digit = byte - '0';
-        *count = *count > (kMost - digit) / 10 ? kMost : *count * 10 + digit;
-      } else {
-        return false;
-      }
-    }
-  }
-  return digits;
 }
 
 bool NodediffSource::Advance() {
@@ -74,7 +48,7 @@ bool NodediffSource::Advance() {
         }
         unsigned char letter = 0;
         std::uint64_t count = 0;
-        if (!ReadCommand(&letter, &count)) return Break();
+        if (!ReadDiffCommand(diff_, &letter, &count)) return Break();
         if (letter == 'D') {
           for (std::uint64_t skipped = 0; skipped < count; ++skipped) {
             if (!old_list_.BeginLine()) return Break();
@@ -161,27 +135,20 @@ bool NodediffSource::Close() {
   return !old_close_failed_ && !diff_close_failed_;
 }
 
-NodediffSource::Verdict NodediffSource::Try(bool check_old_list) {
+void NodediffSource::ReadToEnd() {
   const auto scratch = std::make_unique<unsigned char[]>(kWholePiece);
   while (Read(scratch.get(), static_cast<std::int64_t>(kWholePiece)) > 0) {
   }
-  const bool applies = step_ == Step::kEnd;
-  if (!applies) {
+  if (step_ != Step::kEnd) {
     diff_.SkipRest();
-    if (check_old_list) old_list_.SkipRest();
+    old_list_.SkipRest();
   }
-  // An old list left unread is released without the check its close would make (for an
-  // archive member, unpacking the rest of it).
-  if (applies || check_old_list) {
-    Close();
-  } else {
-    old_closed_ = true;
-    diff_closed_ = true;
-    diff_close_failed_ = !diff_source_->Close();
-  }
+}
+
+NodediffSource::Verdict NodediffSource::Outcome() const {
   if (old_list_.Failed() || old_close_failed_) return Verdict::kListUnreadable;
   if (diff_.Failed() || diff_close_failed_) return Verdict::kDiffUnreadable;
-  return applies ? Verdict::kApplies : Verdict::kDoesNotApply;
+  return step_ == Step::kEnd ? Verdict::kApplies : Verdict::kDoesNotApply;
 }
 
 }  // namespace vantrope

@@ -7,8 +7,8 @@
 // new list carries a CRC that matches it (a result that cannot be checked is not used).
 // Lines are taken whole (WholeLineReader); each line of the new list ends in CR LF.
 //
-// The result is checked only as it is read, so a diff is tried first (Try) and read for
-// use only once it applies; when it is read for use, bytes already given stay given, and
+// The result is checked only as it is read, so a diff is tried first (ReadToEnd) and read
+// for use only once it applies; when it is read for use, bytes already given stay given, and
 // whatever breaks later is a read failure.
 #ifndef VANTROPE_NODEDIFF_NODEDIFF_SOURCE_H_
 #define VANTROPE_NODEDIFF_NODEDIFF_SOURCE_H_
@@ -42,20 +42,20 @@ class NodediffSource final : public ByteSource {
   // found damaged past the end of its text, say).
   bool Close() override;
 
-  // Reads the new list to its end, putting it nowhere, and closes the sources. When the
-  // diff does not apply, the diff is still read to its end, and the old list only when
-  // check_old_list is set (else it is released without the check of its close), so that
-  // a text that cannot be read to its end is told from a diff that does not apply; the old
-  // list's failure comes first. Call once, instead of Read.
-  Verdict Try(bool check_old_list);
-  // The first line of the new list, once Try said kApplies.
+  // Reads the new list to its end, putting it nowhere; when the diff does not apply, reads
+  // the diff and the old list on to their ends too, so that a text that cannot be read to
+  // its end is told from a diff that does not apply. Instead of Read; then Close.
+  void ReadToEnd();
+  // After ReadToEnd and Close: whether the diff applied, or which text could not be read to
+  // its end (or closed well), the old list's failure first.
+  Verdict Outcome() const;
+  // The first line of the new list, once it applied.
   const LineFingerprint& NewFirstLine() const { return first_line_; }
 
  private:
   enum class Step { kFirstLine, kCommand, kAdding, kCopying, kCheck, kEnd, kBroken };
 
   bool Advance();  // moves on to the next line to put out; false when there is none
-  bool ReadCommand(unsigned char* letter, std::uint64_t* count);
   bool Break();
   void CheckNewList();
 
