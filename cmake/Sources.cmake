@@ -35,6 +35,7 @@ set(vantrope_library_sources
   archive/random_access_input.cc
   archive/zip_archive.cc
   archive/zip_member_source.cc
+  nodediff/chain_text.cc
   nodediff/chain_trial.cc
   nodediff/diff_commands.cc
   nodediff/nodediff_candidates.cc

@@ -10,6 +10,7 @@
 #include "io/console_message.h"
 #include "io/read_ahead_source.h"
 #include "io/whole_line_reader.h"
+#include "nodediff/chain_text.h"
 #include "nodediff/chain_trial.h"
 #include "nodediff/diff_commands.h"
 #include "nodediff/line_fingerprint.h"
@@ -268,7 +269,12 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
     std::unique_ptr<ByteSource> text = files.list->Read();
     return std::make_unique<HeldText>(std::move(files), std::move(text));
   }
-  std::unique_ptr<ByteSource> text = std::make_unique<ReadAheadSource>(UpdatedText(files));
+  std::vector<const ListFile*> diffs;
+  for (const std::unique_ptr<ListFile>& diff : files.diffs)
+    diffs.push_back(diff.get());
+  std::unique_ptr<ByteSource> updated = ReadChainText(*files.list, diffs);
+  if (!updated) updated = UpdatedText(files);
+  std::unique_ptr<ByteSource> text = std::make_unique<ReadAheadSource>(std::move(updated));
   return std::make_unique<HeldText>(std::move(files), std::move(text));
 }
 

@@ -1,7 +1,8 @@
 // The chain of nodediffs against the plain reference chain (testing/nodediff_reference.h),
 // on a file system in memory: random histories of a list with rival diffs among the true
 // ones (damaged, of another branch, unrelated, that change nothing, that cannot be opened
-// or read to their end), compared by the whole text the chain gives and every console line.
+// or read to their end), texts with every kind of line break, compared by the whole text
+// the chain gives and every console line.
 #include "nodediff/nodediff_chain.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,24 @@ class Histories {
     Lines diff = {old[0]};
     diff.insert(diff.end(), commands.begin(), commands.end());
     return Text(diff);
+  }
+
+  // The text with its line breaks as a list may have them (CR LF, LF or a lone CR), the
+  // last one sometimes missing, and sometimes a SUB with bytes after it.
+  std::string Roughen(const std::string& text) {
+    std::string rough;
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t end = text.find("\r\n", from);
+      rough += text.substr(from, end - from);
+      from = end + 2;
+      if (from < text.size() || Below(3) != 0)
+        rough += std::vector<std::string>{"\r\n", "\n", "\r"}[Below(3)];
+    }
+    if (Below(4) == 0)
+      rough +=
+          "\x1a"
+          "C1\r\n";
+    return rough;
   }
 
   // A diff that keeps the list as it is: its result has the same first line.
@@ -202,23 +221,25 @@ TEST(NodediffChainTest, AgreesWithThePlainReferenceOnRandomHistories) {
       lists.push_back(made);
     }
     std::shuffle(candidates.begin(), candidates.end(), std::mt19937(unsigned(round)));
+    const bool rough = random.Below(2) == 0;
+    const std::string list = rough ? random.Roughen(Text(lists.front())) : Text(lists.front());
     for (ReferenceDiff& candidate : candidates) {
+      if (rough) candidate.text = random.Roughen(candidate.text);
       const int fault = random.Below(16);
       candidate.cannot_open = fault == 0;
       candidate.cannot_read = fault == 1;
     }
     Lines console;
-    testing::ReferenceNodediffChain(Text(lists.front()), candidates, &console);
+    testing::ReferenceNodediffChain(list, candidates, &console);
     applied += console.empty() ? 0 : 1;
-    std::string described =
-        "round " + std::to_string(round) + "\nlist " + Printable(Text(lists.front()));
+    std::string described = "round " + std::to_string(round) + "\nlist " + Printable(list);
     for (const ReferenceDiff& candidate : candidates) {
       described += "\n" + candidate.path + (candidate.cannot_open ? " (cannot open)" : "") +
                    (candidate.cannot_read ? " (cannot read)" : "") + ": " +
                    Printable(candidate.text);
     }
     SCOPED_TRACE(described);
-    ExpectAsTheReference(Text(lists.front()), candidates);
+    ExpectAsTheReference(list, candidates);
     if (::testing::Test::HasFailure()) break;
   }
   EXPECT_GT(applied, kRounds / 2);
