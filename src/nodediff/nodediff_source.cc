@@ -109,8 +109,15 @@ std::int64_t NodediffSource::Read(unsigned char* buffer, std::int64_t capacity) 
       if (!first_line_done_) first_line_.Add(piece);
       if (line_ended) {
         in_line_ = false;
-        line_break_left_ = 2;
         --lines_left_;
+        if (!first_line_done_ || out_end - out < 2) {
+          line_break_left_ = 2;
+          continue;
+        }
+        *out++ = kLineBreak[0];
+        *out++ = kLineBreak[1];
+        // The next line of the same command at once; Advance tells why there is none.
+        in_line_ = lines_left_ > 0 && !old_list_.Failed() && !diff_.Failed() && from.BeginLine();
       }
       continue;
     }
@@ -136,7 +143,7 @@ bool NodediffSource::Close() {
 }
 
 void NodediffSource::ReadToEnd() {
-  const auto scratch = std::make_unique<unsigned char[]>(kWholePiece);
+  const auto scratch = std::make_unique_for_overwrite<unsigned char[]>(kWholePiece);
   while (Read(scratch.get(), static_cast<std::int64_t>(kWholePiece)) > 0) {
   }
   if (step_ != Step::kEnd) {
