@@ -12,6 +12,7 @@
 #include "io/whole_line_reader.h"
 #include "nodediff/diff_commands.h"
 #include "nodediff/line_fingerprint.h"
+#include "nodediff/line_input.h"
 
 namespace vantrope {
 namespace {
@@ -42,7 +43,7 @@ void Append(std::vector<Run>& runs, const Run& run) {
 // commands cannot be read, or take more lines than there are.
 bool Compose(ByteSource& diff_text, std::size_t text, const std::vector<Run>& old,
              std::vector<Run>* made) {
-  WholeLineReader diff(diff_text);
+  ReaderLines diff(diff_text);
   if (!diff.BeginLine()) return false;
   diff.SkipLine();
   std::uint64_t line = 1;

@@ -6,7 +6,7 @@
 
 namespace vantrope {
 
-bool ReadDiffCommand(WholeLineReader& diff, unsigned char* letter, std::uint64_t* count) {
+bool ReadDiffCommand(LineInput& diff, unsigned char* letter, std::uint64_t* count) {
   constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
   constexpr auto kWholePiece = static_cast<std::size_t>(WholeLineReader::kBufferSize);
   *letter = 0;
@@ -35,7 +35,7 @@ bool ReadDiffCommand(WholeLineReader& diff, unsigned char* letter, std::uint64_t
 bool ReadNewFirstLine(ByteSource& diff, const LineFingerprint& old_first_line,
                       LineFingerprint* new_first_line) {
   constexpr auto kWholePiece = static_cast<std::size_t>(WholeLineReader::kBufferSize);
-  WholeLineReader reader(diff);
+  ReaderLines reader(diff);
   if (!reader.BeginLine()) return false;  // the copy of the old first line
   bool deleted = false;
   while (reader.BeginLine()) {

@@ -7,15 +7,15 @@
 #include <cstdint>
 
 #include "io/byte_source.h"
-#include "io/whole_line_reader.h"
 #include "nodediff/line_fingerprint.h"
+#include "nodediff/line_input.h"
 
 namespace vantrope {
 
 // Reads the rest of the current line of diff as a command: true with its letter and
 // count when it is one. A count too large to hold is more than any text has lines: it is
 // given as the largest count there is.
-bool ReadDiffCommand(WholeLineReader& diff, unsigned char* letter, std::uint64_t* count);
+bool ReadDiffCommand(LineInput& diff, unsigned char* letter, std::uint64_t* count);
 
 // The first line of the list the diff makes of an old list whose first line is
 // old_first_line, as far as the diff's own lines tell it: the first line its first "A"

@@ -63,9 +63,11 @@ struct OpenFiles {
 
 // The list with the diffs applied in turn, made as it is read.
 std::unique_ptr<ByteSource> UpdatedText(const OpenFiles& files) {
-  std::unique_ptr<ByteSource> text = files.list->Read();
-  for (const std::unique_ptr<ListFile>& diff : files.diffs)
-    text = std::make_unique<NodediffSource>(std::move(text), diff->Read());
+  std::unique_ptr<NodediffSource> text;
+  for (const std::unique_ptr<ListFile>& diff : files.diffs) {
+    text = text ? std::make_unique<NodediffSource>(std::move(text), diff->Read())
+                : std::make_unique<NodediffSource>(files.list->Read(), diff->Read());
+  }
   return text;
 }
 
