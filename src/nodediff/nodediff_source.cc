@@ -113,6 +113,12 @@ void NodediffSource::CheckNewList() {
 
 bool NodediffSource::BeginLine() {
   if (in_line_) SkipLine();
+  // The next line of the same command at once; Advance tells why there is none.
+  if (lines_left_ > 0 && (step_ == Step::kCopying || step_ == Step::kAdding) &&
+      !old_list_->Failed() && !diff_.Failed() && from_->BeginLine()) {
+    in_line_ = true;
+    return true;
+  }
   if (Advance()) return true;
   if (step_ == Step::kCheck) CheckNewList();
   return false;
