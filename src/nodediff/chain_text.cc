@@ -18,7 +18,6 @@ namespace vantrope {
 namespace {
 
 constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
-constexpr auto kWholePiece = static_cast<std::size_t>(WholeLineReader::kBufferSize);
 
 // Lines of one text, in a row: text 0 is the list, text i the ith diff, its lines counted
 // from its first line, 0.

@@ -145,7 +145,7 @@ Run ApplyOnFakeFiles(const std::string& list, const std::vector<ReferenceDiff>& 
     fake.AddFile(diff.path, diff.text, {2025, 6, 27, 12, 59 - int(i), 0});
     if (diff.cannot_open) fake.FailOpeningFrom(diff.path, 2);
     if (diff.cannot_read) {
-      fake.FailReadingFrom(diff.path, std::int64_t(diff.text.find('\n')) + 2);
+      fake.FailReadingFrom(diff.path, std::int64_t(diff.text.find_first_of("\r\n")) + 2);
     }
   }
   platform::ScopedPlatformOverride use_fake(fake);
@@ -227,7 +227,10 @@ TEST(NodediffChainTest, AgreesWithThePlainReferenceOnRandomHistories) {
       if (rough) candidate.text = random.Roughen(candidate.text);
       const int fault = random.Below(16);
       candidate.cannot_open = fault == 0;
-      candidate.cannot_read = fault == 1;
+      // Failing past its first line, where a diff has more.
+      const std::size_t first_end = candidate.text.find_first_of("\r\n");
+      candidate.cannot_read =
+          fault == 1 && first_end != std::string::npos && first_end + 2 < candidate.text.size();
     }
     Lines console;
     testing::ReferenceNodediffChain(list, candidates, &console);
