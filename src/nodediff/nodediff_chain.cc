@@ -136,7 +136,9 @@ class Chain {
  private:
   // Of the candidates not used up whose first line equals first_line, the first that can
   // be opened and still has that first line, opened for good; false when there is none.
-  bool Choose(const FirstLine& first_line, Link* link);
+  // One that cannot be opened is used up with its console line. The search starts at
+  // candidate from.
+  bool Choose(const FirstLine& first_line, std::size_t from, Link* link);
   // Forgets every step after the one made at step.
   void Undo(std::uint64_t step);
 
@@ -144,11 +146,12 @@ class Chain {
   std::vector<Candidate> candidates_;
   FirstLine current_;
   std::uint64_t steps_ = 0;
+  std::size_t resume_ = 0;  // where the search for the next diff of current_ goes on
   std::vector<ChainLine> lines_;
 };
 
-bool Chain::Choose(const FirstLine& first_line, Link* link) {
-  for (std::size_t index = 0; index < candidates_.size(); ++index) {
+bool Chain::Choose(const FirstLine& first_line, std::size_t from, Link* link) {
+  for (std::size_t index = from; index < candidates_.size(); ++index) {
     Candidate& candidate = candidates_[index];
     if (candidate.used_at != 0 || !MayEqual(candidate.first_line, first_line)) continue;
     // The diff is opened for good, and its first line checked again through that handle.
@@ -188,10 +191,13 @@ void Chain::Build() {
     // The chain ahead, as far as the diffs' own lines tell it.
     std::vector<Link> links;
     FirstLine ahead = current_;
+    std::size_t from = resume_;
     bool ends = false;
     for (;;) {
       Link link;
-      if (!Choose(ahead, &link)) {
+      const bool chosen = Choose(ahead, from, &link);
+      from = 0;
+      if (!chosen) {
         ends = true;
         break;
       }
@@ -225,9 +231,13 @@ void Chain::Build() {
         if (outcome.verdict == NodediffSource::Verdict::kListUnreadable) return;
         if (outcome.verdict == NodediffSource::Verdict::kDoesNotApply)
           lines_.push_back({step, "? cannot apply nodediff: ", candidates_[link.candidate].path});
-        break;  // chosen again from the same list
+        // Chosen again from the same list, among the candidates after it: those before it
+        // were passed over for this list already.
+        resume_ = link.candidate + 1;
+        break;
       }
       lines_.push_back({step, "* applying nodediff : ", candidates_[link.candidate].path});
+      resume_ = 0;
       files_.diffs.push_back(std::move(link.diff));
       current_ = FirstLine{outcome.new_first_line, true};
       if (!link.first_line_known || !(link.new_first_line == outcome.new_first_line)) {

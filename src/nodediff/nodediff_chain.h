@@ -26,7 +26,8 @@ namespace vantrope {
 // returned goes, and every pass reads them through those handles, so a file removed or
 // replaced meanwhile changes nothing. A candidate's first line is read only as far as it
 // can still equal the list's. Returns the text to read: the updated list (made as it is
-// read, ahead on a thread of its own) or, when no diff applied, the list as it is. Null
+// read, from the list and the diffs side by side (chain_text.h), ahead on a thread of its
+// own) or, when no diff applied, the list as it is. Null
 // when there are no names, or the list is not a regular file (standard input, a pipe: it
 // cannot be read twice) or cannot be opened or unpacked: the caller then reads it as any
 // list. A list that cannot be read to its end takes no diffs and draws no line here.
