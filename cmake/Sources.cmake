@@ -21,6 +21,7 @@ set(vantrope_library_sources
   platform/replacement_choice.cc
   platform/system_path.cc
   platform/temporary_name.cc
+  io/carried_crc.cc
   io/console.cc
   io/console_message.cc
   io/crc16.cc
@@ -34,6 +35,12 @@ set(vantrope_library_sources
   archive/random_access_input.cc
   archive/zip_archive.cc
   archive/zip_member_source.cc
+  nodediff/chain_text.cc
+  nodediff/chain_trial.cc
+  nodediff/diff_commands.cc
+  nodediff/nodediff_candidates.cc
+  nodediff/nodediff_chain.cc
+  nodediff/nodediff_source.cc
   config/binkd_address.cc
   config/binkd_config.cc
   config/binkd_words.cc
@@ -42,7 +49,6 @@ set(vantrope_library_sources
   registry/node_registry.cc
   registry/node_sort.cc
   registry/owned_text.cc
-  lists/carried_crc.cc
   lists/flag_marks.cc
   lists/further_hosts.cc
   lists/host_extractor.cc
@@ -50,9 +56,6 @@ set(vantrope_library_sources
   lists/list_frame.cc
   lists/list_line.cc
   lists/list_readers.cc
-  lists/nodediff_candidates.cc
-  lists/nodediff_chain.cc
-  lists/nodediff_source.cc
   lists/source_resolver.cc
   nodefile/binkd_check.cc
   nodefile/change_report.cc
@@ -93,6 +96,7 @@ set(vantrope_unit_test_sources
   platform/platform_test.cc
   platform/replacement_choice_test.cc
   platform/temporary_name_test.cc
+  io/carried_crc_test.cc
   io/console_message_test.cc
   io/console_test.cc
   io/crc16_test.cc
@@ -104,6 +108,9 @@ set(vantrope_unit_test_sources
   archive/list_file_source_test.cc
   archive/zip_archive_test.cc
   archive/zip_member_source_test.cc
+  nodediff/nodediff_candidates_test.cc
+  nodediff/nodediff_chain_test.cc
+  nodediff/nodediff_source_test.cc
   config/binkd_address_test.cc
   config/binkd_words_test.cc
   config/config_reader_test.cc
@@ -111,7 +118,6 @@ set(vantrope_unit_test_sources
   registry/node_registry_test.cc
   registry/node_sort_test.cc
   registry/owned_text_test.cc
-  lists/carried_crc_test.cc
   lists/flag_marks_test.cc
   lists/further_hosts_test.cc
   lists/host_extractor_test.cc
@@ -119,8 +125,6 @@ set(vantrope_unit_test_sources
   lists/list_frame_test.cc
   lists/list_line_test.cc
   lists/list_readers_test.cc
-  lists/nodediff_candidates_test.cc
-  lists/nodediff_source_test.cc
   lists/source_resolver_test.cc
   nodefile/format_check_test.cc
   nodefile/line_changes_test.cc

@@ -1,11 +1,12 @@
 // The nodediff applier on hostile lists and diffs, read in pieces of every size: it must
 // agree with the plain reference (testing/nodediff_reference.h) on whether the diff
 // applies, give exactly the reference's new list when it does, and say so the same way
-// whether the new list is read for use or only tried.
+// whether the new list is read for use or only tried; where the diff's own lines tell the
+// new first line, it must be the one the diff makes.
 //
 // Input: a settings byte (bit 0: give the new list's first line the CRC it needs, so that
-// structurally sound diffs apply and the copying paths are reached; bit 1: a trial reads
-// the old list to its end), a byte for the size of the pieces the sources hand out, a byte
+// structurally sound diffs apply and the copying paths are reached; the other bits are
+// unused), a byte for the size of the pieces the sources hand out, a byte
 // for the size of the reads, then the old list, two zero bytes, and the diff.
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +16,16 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "lists/nodediff_source.h"
+#include "nodediff/diff_commands.h"
+#include "nodediff/line_fingerprint.h"
+#include "nodediff/nodediff_source.h"
 #include "testing/nodediff_reference.h"
 
 namespace {
 
+using vantrope::LineFingerprint;
 using vantrope::NodediffSource;
+using vantrope::ReadNewFirstLine;
 using vantrope::fuzz::Require;
 using vantrope::testing::MemorySource;
 using vantrope::testing::WholeLines;
@@ -111,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   NodediffSource tried(std::make_unique<MemorySource>(list, piece),
                        std::make_unique<MemorySource>(diff, piece));
-  const NodediffSource::Verdict verdict = tried.Try((settings & 2) != 0);
+  tried.ReadToEnd();
+  tried.Close();
+  const NodediffSource::Verdict verdict = tried.Outcome();
   Require(verdict == (applies ? NodediffSource::Verdict::kApplies
                               : NodediffSource::Verdict::kDoesNotApply),
           "a trial says what reading says", diff);
@@ -119,6 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string first_line = expected.substr(0, expected.find("\r\n"));
     Require(tried.NewFirstLine().Head().ToString() == first_line.substr(0, 255),
             "the new first line is the reference's", first_line);
+    MemorySource diff_text(diff, piece);
+    LineFingerprint old_first_line;
+    const std::vector<std::string> old_lines = WholeLines(list);
+    if (!old_lines.empty()) old_first_line.Add(old_lines.front());
+    LineFingerprint told;
+    Require(!ReadNewFirstLine(diff_text, old_first_line, &told) || told == tried.NewFirstLine(),
+            "the new first line the diff's lines tell is the one it makes", first_line);
   }
   return 0;
 }

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "archive/list_file_source.h"
+#include "io/carried_crc.h"
 #include "io/console_message.h"
 #include "io/line_reader.h"
-#include "lists/carried_crc.h"
 #include "lists/line_pipeline.h"
-#include "lists/nodediff_candidates.h"
-#include "lists/nodediff_chain.h"
 #include "lists/source_resolver.h"
+#include "nodediff/nodediff_candidates.h"
+#include "nodediff/nodediff_chain.h"
 #include "platform/platform.h"
 #include "text/text_utils.h"
 

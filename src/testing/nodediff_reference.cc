@@ -128,4 +128,36 @@ std::int64_t MemorySource::Read(unsigned char* buffer, std::int64_t capacity) {
   return count;
 }
 
+std::string ReferenceNodediffChain(const std::string& list,
+                                   const std::vector<ReferenceDiff>& candidates,
+                                   std::vector<std::string>* console) {
+  std::string current = list;
+  std::vector<bool> tried(candidates.size(), false);
+  for (bool applied = true; applied;) {
+    applied = false;
+    const std::vector<std::string> current_lines = WholeLines(current);
+    if (current_lines.empty()) break;
+    for (std::size_t i = 0; i < candidates.size() && !applied; ++i) {
+      const std::vector<std::string> diff_lines = WholeLines(candidates[i].text);
+      if (tried[i] || diff_lines.empty() || diff_lines[0] != current_lines[0]) continue;
+      tried[i] = true;
+      const std::string quoted = "\"" + candidates[i].path + "\"";
+      if (candidates[i].cannot_open) {
+        console->push_back("? cannot apply nodediff: " + quoted);
+        continue;
+      }
+      if (candidates[i].cannot_read) continue;
+      std::string result;
+      if (!ReferenceApplyNodediff(current, candidates[i].text, &result)) {
+        console->push_back("? cannot apply nodediff: " + quoted);
+        continue;
+      }
+      console->push_back("* applying nodediff : " + quoted);
+      current = result;
+      applied = true;
+    }
+  }
+  return current;
+}
+
 }  // namespace vantrope::testing

@@ -1,7 +1,7 @@
 // A plain reference for applying a nodediff, written for clarity, not speed: whole texts in
 // memory, lines split one byte at a time, the CRC taken bit by bit. The unit tests and the
-// fuzz target compare the streaming applier with it. Also a ByteSource over bytes in memory
-// that hands them out in pieces of a chosen size and can fail from a given offset on.
+// fuzz target compare the streaming applier and the chain with it. Also a ByteSource over bytes in
+// memory that hands them out in pieces of a chosen size and can fail from a given offset on.
 #ifndef VANTROPE_TESTING_NODEDIFF_REFERENCE_H_
 #define VANTROPE_TESTING_NODEDIFF_REFERENCE_H_
 
@@ -30,6 +30,24 @@ std::string TitleWithCrc(std::string_view title, std::string_view body);
 // or a line an "A" adds, every "A" has its lines, "C" and "D" take exactly all lines of
 // the list, and the new list's first line (its first 255 bytes) ends in a CRC that matches.
 bool ReferenceApplyNodediff(std::string_view list, std::string_view diff, std::string* result);
+
+// A candidate for the reference chain, newest first: a diff that cannot be opened when its
+// turn comes draws its warning untried; one that cannot be read to its end is passed over
+// without a word.
+struct ReferenceDiff {
+  std::string path;
+  std::string text;
+  bool cannot_open = false;
+  bool cannot_read = false;
+};
+
+// The list a chain of nodediffs makes, tried as plainly as it can be: over and over, the
+// first candidate not yet tried whose first line is the current list's (byte for byte) is
+// tried on the whole current list; one that applies gives the new current list and the
+// search starts again. The console lines go to *console. No diff applied: the list itself.
+std::string ReferenceNodediffChain(const std::string& list,
+                                   const std::vector<ReferenceDiff>& candidates,
+                                   std::vector<std::string>* console);
 
 class MemorySource final : public ByteSource {
  public:

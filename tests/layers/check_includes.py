@@ -14,9 +14,11 @@ import re
 import sys
 
 # Bottom first, in the order of the pipeline: bounded texts and numbers; the operating
-# system; byte sources and line files; archives; the configuration; the node registry; the
-# list readers that fill it; the node file made from it; the program.
-LAYERS = ["text", "platform", "io", "archive", "config", "registry", "lists", "nodefile", "app"]
+# system; byte sources and line files; archives; the nodediffs that bring a list file up to
+# date; the configuration; the node registry; the list readers that fill it; the node file
+# made from it; the program.
+LAYERS = ["text", "platform", "io", "archive", "nodediff", "config", "registry", "lists",
+          "nodefile", "app"]
 TEST_SUPPORT = "testing"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)

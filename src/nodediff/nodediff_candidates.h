@@ -2,8 +2,8 @@
 // NODELISTPATH + name when that is a regular file; a pattern gives every matching file (not
 // only the newest). No path is cut to fit 255 bytes: a longer one takes no part. A path
 // found twice counts once, and the list's own file is never among them.
-#ifndef VANTROPE_LISTS_NODEDIFF_CANDIDATES_H_
-#define VANTROPE_LISTS_NODEDIFF_CANDIDATES_H_
+#ifndef VANTROPE_NODEDIFF_NODEDIFF_CANDIDATES_H_
+#define VANTROPE_NODEDIFF_NODEDIFF_CANDIDATES_H_
 
 #include <cstdint>
 #include <vector>
@@ -24,4 +24,4 @@ std::vector<NodediffCandidate> FindNodediffCandidates(const std::vector<Str255>&
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_NODEDIFF_CANDIDATES_H_
+#endif  // VANTROPE_NODEDIFF_NODEDIFF_CANDIDATES_H_

@@ -1,8 +1,8 @@
 // The CRC a FidoNet list carries at the end of its first line
 // (";A FidoNet Nodelist for Friday, June 27, 2025 -- Day number 178 : 60953"): the
 // CRC-16/XMODEM of the text after that line, with CR LF line breaks.
-#ifndef VANTROPE_LISTS_CARRIED_CRC_H_
-#define VANTROPE_LISTS_CARRIED_CRC_H_
+#ifndef VANTROPE_IO_CARRIED_CRC_H_
+#define VANTROPE_IO_CARRIED_CRC_H_
 
 #include <cstdint>
 #include <string_view>
@@ -16,4 +16,4 @@ bool ReadCarriedCrc(std::string_view first_line, std::uint16_t* crc);
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_CARRIED_CRC_H_
+#endif  // VANTROPE_IO_CARRIED_CRC_H_

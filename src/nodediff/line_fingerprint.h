@@ -1,8 +1,8 @@
 // LineFingerprint: what tells two first lines of lists apart without holding either whole
 // (a hostile file may be one line of a gigabyte): its first 255 bytes, its length and a
 // 64-bit FNV-1a hash of all of it, taken a piece at a time.
-#ifndef VANTROPE_LISTS_LINE_FINGERPRINT_H_
-#define VANTROPE_LISTS_LINE_FINGERPRINT_H_
+#ifndef VANTROPE_NODEDIFF_LINE_FINGERPRINT_H_
+#define VANTROPE_NODEDIFF_LINE_FINGERPRINT_H_
 
 #include <cstdint>
 #include <string_view>
@@ -35,4 +35,4 @@ class LineFingerprint {
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_LINE_FINGERPRINT_H_
+#endif  // VANTROPE_NODEDIFF_LINE_FINGERPRINT_H_

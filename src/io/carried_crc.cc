@@ -1,4 +1,4 @@
-#include "lists/carried_crc.h"
+#include "io/carried_crc.h"
 
 #include <charconv>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // match of a pattern, newest first, ties to the path sorting last; fixed names with their
 // own timestamps; a path found twice once; the list's own file never; no path past 255
 // bytes.
-#include "lists/nodediff_candidates.h"
+#include "nodediff/nodediff_candidates.h"
 
 #include <gtest/gtest.h>
 

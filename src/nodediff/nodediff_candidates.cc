@@ -1,4 +1,4 @@
-#include "lists/nodediff_candidates.h"
+#include "nodediff/nodediff_candidates.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,10 +3,12 @@
 // whose first line equals the current list's first line, the first that applies
 // (nodediff_source.h) is used, and the list it gives becomes the current list; this
 // repeats until no untried candidate's first line matches. Each candidate is tried once.
-// Every trial is a streaming pass over the current list and the diff, made before any line
-// of its result reaches the reader; nothing is held whole and nothing is written to disk.
-#ifndef VANTROPE_LISTS_NODEDIFF_CHAIN_H_
-#define VANTROPE_LISTS_NODEDIFF_CHAIN_H_
+// The chain is worked out from the diffs' first lines and tried whole, in one streaming
+// pass over the list and every diff on it (chain_trial.h), before any line of its result
+// reaches the reader; a diff that fails costs one pass more. Nothing is held whole and
+// nothing is written to disk.
+#ifndef VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_
+#define VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_
 
 #include <memory>
 #include <vector>
@@ -24,7 +26,8 @@ namespace vantrope {
 // returned goes, and every pass reads them through those handles, so a file removed or
 // replaced meanwhile changes nothing. A candidate's first line is read only as far as it
 // can still equal the list's. Returns the text to read: the updated list (made as it is
-// read, ahead on a thread of its own) or, when no diff applied, the list as it is. Null
+// read, from the list and the diffs side by side (chain_text.h), ahead on a thread of its
+// own) or, when no diff applied, the list as it is. Null
 // when there are no names, or the list is not a regular file (standard input, a pipe: it
 // cannot be read twice) or cannot be opened or unpacked: the caller then reads it as any
 // list. A list that cannot be read to its end takes no diffs and draws no line here.
@@ -36,4 +39,4 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
 
 }  // namespace vantrope
 
-#endif  // VANTROPE_LISTS_NODEDIFF_CHAIN_H_
+#endif  // VANTROPE_NODEDIFF_NODEDIFF_CHAIN_H_

@@ -1,7 +1,7 @@
 // The streaming nodediff applier against the plain reference (testing/nodediff_reference.h)
 // on random lists and random edits, whole and damaged, read in pieces of every size; the
 // forms of a diff that does not apply; and texts that cannot be read to their end.
-#include "lists/nodediff_source.h"
+#include "nodediff/nodediff_source.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "nodediff/diff_commands.h"
+#include "nodediff/line_fingerprint.h"
 #include "testing/nodediff_reference.h"
 #include "testing/text_testing.h"
 
@@ -46,6 +48,13 @@ Output ReadAll(NodediffSource& source, std::int64_t capacity) {
     }
     output.bytes.append(buffer.data(), static_cast<std::size_t>(got));
   }
+}
+
+// A trial of the diff on its own: read to the end, closed, judged.
+NodediffSource::Verdict Try(NodediffSource& source) {
+  source.ReadToEnd();
+  source.Close();
+  return source.Outcome();
 }
 
 std::unique_ptr<NodediffSource> Applier(const std::string& list, const std::string& diff,
@@ -113,6 +122,7 @@ TEST(NodediffSourceTest, AgreesWithThePlainReferenceOnRandomListsAndEdits) {
   constexpr int kRounds = 1500;
   RandomLists random(20260821);
   int applied = 0;
+  int told_first_lines = 0;
   for (int round = 0; round < kRounds; ++round) {
     const bool small_pieces = random.Below(2) == 0;
     random.AllowBufferLongLines(!small_pieces);
@@ -198,16 +208,26 @@ TEST(NodediffSourceTest, AgreesWithThePlainReferenceOnRandomListsAndEdits) {
     }
     EXPECT_TRUE(read->Close());
     const auto tried = Applier(list, diff, piece);
-    ASSERT_EQ(tried->Try(true),
+    ASSERT_EQ(Try(*tried),
               applies ? NodediffSource::Verdict::kApplies : NodediffSource::Verdict::kDoesNotApply);
     if (applies) {
       EXPECT_EQ(tried->NewFirstLine().Head().ToString(),
                 expected.substr(0, std::min<std::size_t>(255, expected.find("\r\n"))));
+      // Where the diff's own lines tell the new first line, it is the one the diff makes.
+      MemorySource diff_text(diff, piece);
+      LineFingerprint old_first_line;
+      old_first_line.Add(old_lines[0]);
+      LineFingerprint told;
+      if (ReadNewFirstLine(diff_text, old_first_line, &told)) {
+        ++told_first_lines;
+        EXPECT_EQ(told, tried->NewFirstLine());
+      }
     }
   }
   // Most whole diffs apply, most damaged ones do not: both sides are exercised.
   EXPECT_GT(applied, kRounds / 3);
   EXPECT_LT(applied, kRounds * 9 / 10);
+  EXPECT_GT(told_first_lines, applied / 2);
 }
 
 // A list of three lines and a new list whose title carries the right CRC.
@@ -266,15 +286,14 @@ TEST(NodediffSourceTest, EveryFormOfADiffThatDoesNotApply) {
     if (row.applies) {
       EXPECT_EQ(output.bytes, expected);
     }
-    EXPECT_EQ(Applier(kOld, row.diff)->Try(false), row.applies
-                                                       ? NodediffSource::Verdict::kApplies
-                                                       : NodediffSource::Verdict::kDoesNotApply);
+    EXPECT_EQ(Try(*Applier(kOld, row.diff)), row.applies ? NodediffSource::Verdict::kApplies
+                                                         : NodediffSource::Verdict::kDoesNotApply);
   }
 }
 
 // A text that cannot be read to its end is told from a diff that does not apply: the old
 // list's failure first, then the diff's; a damaged diff whose failure comes after the fault
-// still counts as one that cannot be read. The old list is read on only when asked.
+// still counts as one that cannot be read, and so does a list failing after it.
 TEST(NodediffSourceTest, TextsThatCannotBeReadToTheirEnd) {
   const std::string bad =
       kGood.substr(0, kGood.find("C1")) + "X1\r\n" + kGood.substr(kGood.find("C1"));
@@ -282,26 +301,21 @@ TEST(NodediffSourceTest, TextsThatCannotBeReadToTheirEnd) {
     const char* name;
     std::string diff;
     std::int64_t list_fails_from, diff_fails_from;
-    bool list_close_fails, diff_close_fails, check_list;
+    bool list_close_fails, diff_close_fails;
     NodediffSource::Verdict verdict;
   };
   using V = NodediffSource::Verdict;
   const auto end = static_cast<std::int64_t>(kOld.size());
   const Row rows[] = {
-      {"list fails", kGood, 20, -1, false, false, false, V::kListUnreadable},
-      {"list fails at its very end", kGood, end, -1, false, false, false, V::kListUnreadable},
-      {"list fails to close", kGood, -1, -1, true, false, false, V::kListUnreadable},
-      {"diff fails", kGood, -1, 30, false, false, false, V::kDiffUnreadable},
-      {"diff fails to close", kGood, -1, -1, false, true, false, V::kDiffUnreadable},
+      {"list fails", kGood, 20, -1, false, false, V::kListUnreadable},
+      {"list fails at its very end", kGood, end, -1, false, false, V::kListUnreadable},
+      {"list fails to close", kGood, -1, -1, true, false, V::kListUnreadable},
+      {"diff fails", kGood, -1, 30, false, false, V::kDiffUnreadable},
+      {"diff fails to close", kGood, -1, -1, false, true, V::kDiffUnreadable},
       {"damaged diff failing after its fault", bad, -1, static_cast<std::int64_t>(bad.size()),
-       false, false, false, V::kDiffUnreadable},
-      {"both fail, list checked", kGood, 20, 30, false, false, true, V::kListUnreadable},
-      {"both fail, list not checked: read only as far as the diff", kGood, 20, 30, false, false,
-       false, V::kDiffUnreadable},
-      {"damaged diff, list failing at its end, checked", bad, end, -1, false, false, true,
-       V::kListUnreadable},
-      {"damaged diff, list failing at its end, not checked", bad, end, -1, false, false, false,
-       V::kDoesNotApply},
+       false, false, V::kDiffUnreadable},
+      {"both fail", kGood, 20, 30, false, false, V::kListUnreadable},
+      {"damaged diff, list failing at its end", bad, end, -1, false, false, V::kListUnreadable},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -309,7 +323,7 @@ TEST(NodediffSourceTest, TextsThatCannotBeReadToTheirEnd) {
         std::make_unique<MemorySource>(kOld, 1 << 20, row.list_fails_from, row.list_close_fails),
         std::make_unique<MemorySource>(row.diff, 1 << 20, row.diff_fails_from,
                                        row.diff_close_fails));
-    EXPECT_EQ(source.Try(row.check_list), row.verdict);
+    EXPECT_EQ(Try(source), row.verdict);
   }
 }
 
