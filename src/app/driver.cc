@@ -45,8 +45,8 @@ bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, 
   context.parsing.threads = platform::CurrentPlatform().ParsingThreads();
   for (const SourceEntry& entry : configuration.sources) {
     context.nodediffs = &entry.Nodediffs;
-    if (entry.IsNodelist()) {
-      any_list_read |= NodelistReader(entry.FileName, entry.Domain, *entry.DefaultZone, context);
+    if (entry.Kind == SourceKind::kNodelist) {
+      any_list_read |= NodelistReader(entry.FileName, entry.Domain, entry.DefaultZone, context);
     } else {
       any_list_read |= PointlistReader(entry.FileName, entry.Domain, context);
     }
