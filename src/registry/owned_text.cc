@@ -26,12 +26,6 @@ const unsigned char* TextArena::AddText(std::string_view text) {
   return copy;
 }
 
-const unsigned char* TextArena::AddTextPair(std::string_view first, std::string_view second) {
-  unsigned char* const copy = Room(first.size() + second.size() + 2);
-  PutText(PutText(copy, first), second);
-  return copy;
-}
-
 unsigned char* PutText(unsigned char* at, std::string_view text) {
   at[0] = static_cast<unsigned char>(text.size());
   CopyFewBytes(at + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
