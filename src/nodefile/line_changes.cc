@@ -180,6 +180,7 @@ class OldLines {
         at = stop;
         if (feed != nullptr) {
           EndLine(visit);
+          ++line_feeds_;
           ++at;
         }
       }
@@ -187,6 +188,8 @@ class OldLines {
     if (length_ > 0) EndLine(visit);
     return true;
   }
+  // The LF bytes read so far.
+  std::uint64_t LineFeeds() const { return line_feeds_; }
 
  private:
   // The bytes from at to stop belong to the current line: its first 256 are kept, the one
@@ -215,6 +218,7 @@ class OldLines {
   char head_[kComparedBytes + 1];
   std::uint64_t length_ = 0;  // of the current line so far
   char last_ = 0;             // its last byte so far
+  std::uint64_t line_feeds_ = 0;
 };
 
 }  // namespace
@@ -262,6 +266,7 @@ bool CompareLines(ByteSource& old_text, const NewLines& new_lines, int limit,
     ++changes->removed;
     changes->removed_lines.Keep(line);
   });
+  changes->old_line_feeds = read_whole ? old_lines.LineFeeds() : 0;
   if (!read_whole) {
     // An old file that cannot be read to its end counts as empty.
     changes->removed = 0;

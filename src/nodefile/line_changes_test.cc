@@ -97,6 +97,9 @@ TEST(LineChangesTest, AddedAndRemovedLinesWithTheirRepeats) {
       EXPECT_EQ(changes.removed, row.removed);
       EXPECT_EQ(Listed(changes.added_lines), row.added_lines);
       EXPECT_EQ(Listed(changes.removed_lines), row.removed_lines);
+      // The same read counts the LF bytes, for MAXSHRINK.
+      EXPECT_EQ(changes.old_line_feeds, static_cast<std::uint64_t>(std::count(
+                                            row.old_text.begin(), row.old_text.end(), '\n')));
       EXPECT_LE(new_lines.Passes(), 2);
     }
   }
@@ -110,6 +113,7 @@ TEST(LineChangesTest, AnOldFileThatCannotBeReadToItsEndCountsAsEmpty) {
   EXPECT_EQ(changes.removed, 0u);
   EXPECT_EQ(Listed(changes.added_lines), (std::vector<std::string>{"a", "x"}));
   EXPECT_EQ(changes.removed_lines.Count(), 0u);
+  EXPECT_EQ(changes.old_line_feeds, 0u);
 }
 
 // Many lines with many repeats against a plain count of each line on both sides.
