@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,11 @@ TEST(LineChangesTest, AddedAndRemovedLinesWithTheirRepeats) {
       // The same read counts the LF bytes, for MAXSHRINK.
       EXPECT_EQ(changes.old_line_feeds, static_cast<std::uint64_t>(std::count(
                                             row.old_text.begin(), row.old_text.end(), '\n')));
-      EXPECT_LE(new_lines.Passes(), 2);
+      // The new lines are made again only to list added lines that repeat.
+      const bool distinct_new_lines =
+          std::set<std::string>(row.new_lines.begin(), row.new_lines.end()).size() ==
+          row.new_lines.size();
+      EXPECT_LE(new_lines.Passes(), distinct_new_lines ? 1 : 2);
     }
   }
 }
