@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/byte_scan.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -68,7 +69,11 @@ class TextArena {
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text);
 
 // Writes text at at as a length byte and then the bytes; where the next text goes.
-unsigned char* PutText(unsigned char* at, std::string_view text);
+inline unsigned char* PutText(unsigned char* at, std::string_view text) {
+  at[0] = static_cast<unsigned char>(text.size());
+  CopyFewBytes(at + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return at + 1 + text.size();
+}
 
 }  // namespace vantrope
 
