@@ -45,6 +45,7 @@ set(vantrope_library_sources
   config/binkd_config.cc
   config/binkd_words.cc
   config/config_reader.cc
+  registry/carried_hosts.cc
   registry/node_address.cc
   registry/node_registry.cc
   registry/node_sort.cc
@@ -114,6 +115,7 @@ set(vantrope_unit_test_sources
   config/binkd_address_test.cc
   config/binkd_words_test.cc
   config/config_reader_test.cc
+  registry/carried_hosts_test.cc
   registry/node_address_test.cc
   registry/node_registry_test.cc
   registry/node_sort_test.cc

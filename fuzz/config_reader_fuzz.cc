@@ -70,13 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> zone_warnings;
   for (const vantrope::SourceEntry& entry : configuration.sources) {
     RequireValue(entry.FileName.View(), true);
-    RequireValue(entry.Domain.View(), entry.IsNodelist());
+    const bool nodelist = entry.Kind == vantrope::SourceKind::kNodelist;
+    RequireValue(entry.Domain.View(), nodelist);
     for (const vantrope::Str255& nodediff : entry.Nodediffs) {
       Require(!nodediff.Empty(), "an empty NODEDIFF value adds nothing");
       RequireValue(nodediff.View(), false);
     }
-    if (!entry.IsNodelist()) continue;
-    const std::string_view zone = entry.DefaultZone->View();
+    if (!nodelist) {
+      Require(entry.DefaultZone.Empty(), "a pointlist has no default zone");
+      continue;
+    }
+    const std::string_view zone = entry.DefaultZone.View();
     RequireValue(zone, false);
     if (!zone.empty() && vantrope::fuzz::PlainAddressNumber(zone).empty()) {
       zone_warnings.push_back(

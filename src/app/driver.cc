@@ -1,5 +1,8 @@
 #include "app/driver.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "app/exit_status.h"
 #include "app/runtime_error.h"
 #include "app/version.h"
@@ -45,8 +48,8 @@ bool ProcessSources(const Configuration& configuration, NodeRegistry& registry, 
   context.parsing.threads = platform::CurrentPlatform().ParsingThreads();
   for (const SourceEntry& entry : configuration.sources) {
     context.nodediffs = &entry.Nodediffs;
-    if (entry.IsNodelist()) {
-      any_list_read |= NodelistReader(entry.FileName, entry.Domain, *entry.DefaultZone, context);
+    if (entry.Kind == SourceKind::kNodelist) {
+      any_list_read |= NodelistReader(entry.FileName, entry.Domain, entry.DefaultZone, context);
     } else {
       any_list_read |= PointlistReader(entry.FileName, entry.Domain, context);
     }
@@ -120,12 +123,14 @@ int RunProgram(const std::vector<std::string_view>& parameters, const char* argv
     const bool any_list_read = ProcessSources(configuration, registry, console);
     if (check_binkd) ReportBinkdCheck(settings, binkd, registry, console);
     // Also when nothing will be written: it shows what the new file would change.
-    ShowNodeFileChanges(configuration.settings, registry, console);
+    const std::optional<std::uint64_t> old_node_file_lines =
+        ShowNodeFileChanges(configuration.settings, registry, console);
     if (!any_list_read) {
       // A wrong NODELISTPATH or an unmounted disk must not empty the mailer's node file.
       PrintLine(console, "! no list was read: node file not written");
       status = ExitStatus::kNodeFileKept;
-    } else if (KeepOldNodeFile(configuration.settings, registry.EntryCount(), console)) {
+    } else if (KeepOldNodeFile(configuration.settings, registry.EntryCount(), old_node_file_lines,
+                               console)) {
       status = ExitStatus::kNodeFileKept;
     } else if (!NodeFileWriter(configuration.settings, registry, console)) {
       status = ExitStatus::kNodeFileNotWritten;

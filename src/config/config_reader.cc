@@ -114,12 +114,14 @@ void CarryOut(Keyword keyword, const Str255& upper_keyword, Str255& line,
         WriteQuotedLine(console, "? default zone is not a number: ", default_zone,
                         MessageLength::kCutAt255);
       }
-      configuration.sources.push_back(SourceEntry{file_name, domain, default_zone, {}});
+      configuration.sources.push_back(
+          SourceEntry{SourceKind::kNodelist, file_name, domain, default_zone, {}});
       break;
     }
     case Keyword::kPointlist: {
       const Str255 file_name = TakeWord(line);
-      configuration.sources.push_back(SourceEntry{file_name, Rest(line), std::nullopt, {}});
+      configuration.sources.push_back(
+          SourceEntry{SourceKind::kPointlist, file_name, Rest(line), Str255(), {}});
       break;
     }
     case Keyword::kExclude:

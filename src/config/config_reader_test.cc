@@ -73,7 +73,7 @@ std::vector<SourceView> ViewOf(const SourceList& sources) {
   std::vector<SourceView> views;
   for (const SourceEntry& entry : sources) {
     SourceView view{entry.FileName.ToString(), entry.Domain.ToString(), {}};
-    if (entry.IsNodelist()) view.default_zone = entry.DefaultZone->ToString();
+    if (entry.Kind == SourceKind::kNodelist) view.default_zone = entry.DefaultZone.ToString();
     for (const Str255& name : entry.Nodediffs)
       view.nodediffs.push_back(name.ToString());
     views.push_back(view);

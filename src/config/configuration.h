@@ -38,15 +38,18 @@ struct Settings {
 // The SHOWCHANGES count when the keyword stands alone.
 constexpr int kDefaultShownChanges = 20;
 
-// One NODELIST or POINTLIST line. Only a nodelist has a DefaultZone (possibly empty).
+// Which reader a source goes to: the keyword of its configuration line.
+enum class SourceKind { kNodelist, kPointlist };
+
+// One NODELIST or POINTLIST line.
 struct SourceEntry {
+  SourceKind Kind = SourceKind::kNodelist;
   Str255 FileName;
   Str255 Domain;
-  std::optional<Str255> DefaultZone;
+  // The zone a nodelist starts in (possibly empty); always empty for a pointlist.
+  Str255 DefaultZone;
   // The names or patterns of the NODEDIFF lines below it, in configuration order.
   std::vector<Str255> Nodediffs;
-
-  bool IsNodelist() const { return DefaultZone.has_value(); }
 };
 
 // The sources in configuration order.

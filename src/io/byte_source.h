@@ -1,6 +1,6 @@
 // ByteSource: where a LineReader's input bytes come from. A plain file or standard input
-// is one; an archive member being unpacked is another. The line rules live in LineReader
-// alone, so every source reads the same.
+// is one; an archive member being unpacked is another. A source gives bytes and knows
+// nothing of lines: they are cut from its bytes by the line reading above it.
 #ifndef VANTROPE_IO_BYTE_SOURCE_H_
 #define VANTROPE_IO_BYTE_SOURCE_H_
 

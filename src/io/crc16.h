@@ -1,8 +1,8 @@
 // CRC-16/XMODEM (polynomial 0x1021, initial value 0, not reflected, no final XOR): the
-// checksum FidoNet lists carry in their first line. Long runs are folded 64 bytes at a
-// time with carry-less multiplication where the processor has it, everything else goes
-// eight bytes at a time through eight tables; so checking a list costs little beside
-// parsing it.
+// checksum FidoNet lists carry in their first line. Long runs are folded with carry-less
+// multiplication where the processor has it (blocks of sixteen bytes, four of them 64
+// bytes apart at each step), everything else goes eight bytes at a time through eight
+// tables; so checking a list costs little beside parsing it.
 // CombineCrc16 joins the CRCs of stretches taken apart; GatheredCrc16 takes many short
 // pieces together.
 // Checked against the bit-by-bit definition by crc16_test.cc and the list fuzz targets;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/line_chunks.h"
+#include "registry/carried_hosts.h"
 
 namespace vantrope {
 namespace {
@@ -23,10 +24,9 @@ struct Chunk {
   // For a handler that prepares its offers, what it made of the lines; else, each line
   // as Parse made it, for Apply.
   PreparedOffers prepared;
-  // Texts one after another, each a length byte and then the bytes: the first and further
-  // hosts of each parsed line that has a host, for Apply, or of each of prepared's offers
-  // while they are made (found by their offsets, which stay the same in the block they are
-  // then moved to).
+  // The CarriedHosts of each parsed line that has a host, one after another, for Apply, or
+  // of each of prepared's offers while they are made (found by their offsets, which stay
+  // the same in the block they are then moved to).
   std::vector<unsigned char> text_scratch;
   std::vector<ParsedLine> parsed;
   bool is_parsed = false;  // guarded by the pipeline's mutex
@@ -36,15 +36,8 @@ struct Chunk {
     ParsedLine& parsed_line = parsed.emplace_back();
     handler.Parse(line, cut, &parsed_line, &hosts);
     if (parsed_line.has_host) {
-      KeepText(hosts.host);
-      KeepText(hosts.further);
+      AppendCarriedHosts(text_scratch, hosts.host.View(), hosts.further.View());
     }
-  }
-  std::uint32_t KeepText(const Str255& text) {
-    const auto offset = static_cast<std::uint32_t>(text_scratch.size());
-    text_scratch.push_back(static_cast<unsigned char>(text.Length()));
-    text_scratch.insert(text_scratch.end(), text.Bytes(), text.Bytes() + text.Length());
-    return offset;
   }
   void PrepareLine(const LineHandler& handler, std::string_view line, bool cut,
                    ChunkContext* context) {
@@ -53,8 +46,8 @@ struct Chunk {
     handler.Parse(line, cut, &parsed_line, &hosts);
     NodeAddress address;
     if (!handler.Prepare(parsed_line, context, &address)) return;
-    prepared.batch.records.push_back(BatchRecord::Make(address.Key(), KeepText(hosts.host)));
-    KeepText(hosts.further);
+    prepared.batch.records.push_back(BatchRecord::Make(
+        address.Key(), AppendCarriedHosts(text_scratch, hosts.host.View(), hosts.further.View())));
     ++prepared.offers_while[context->set];
   }
   // The offers' texts moved to a block of their exact size, which the registry can keep.
@@ -86,18 +79,18 @@ struct Chunk {
     if (handler.PreparesOffers()) return handler.ApplyPrepared(prepared);
     std::int32_t count = 0;
     std::size_t at = 0;
-    const auto take = [&](Str255* text) {
-      const std::size_t length = text_scratch[at];
-      // Filled in place: a whole Str255 copied from a fresh one would wait for its bytes.
+    // Filled in place: a whole Str255 copied from a fresh one would wait for its bytes.
+    const auto take = [](const OwnedText& from, Str255* text) {
       text->Clear();
-      text->AppendBytes(text_scratch.data() + at + 1, length);
-      at += length + 1;
+      text->AppendBytes(from.Bytes(), static_cast<std::size_t>(from.Length()));
     };
     LineHosts hosts;
     for (const ParsedLine& line : parsed) {
       if (line.has_host) {
-        take(&hosts.host);
-        take(&hosts.further);
+        const CarriedHosts carried = CarriedHosts::At(text_scratch.data() + at);
+        take(carried.host, &hosts.host);
+        take(carried.further, &hosts.further);
+        at += carried.Size();
       }
       count += handler.Apply(line, hosts) ? 1 : 0;
     }

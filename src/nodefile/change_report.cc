@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -101,8 +102,9 @@ void PrintLines(Console& console, const char* mark, const ShownLines& lines, std
 
 }  // namespace
 
-void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry, Console& console) {
-  if (!settings.SHOWCHANGES || settings.NODEFILE.Empty()) return;
+std::optional<std::uint64_t> ShowNodeFileChanges(const Settings& settings,
+                                                 const NodeRegistry& registry, Console& console) {
+  if (!settings.SHOWCHANGES || settings.NODEFILE.Empty()) return std::nullopt;
   Str255 old_name;
   switch (platform::CurrentPlatform().ClassifyPath(settings.NODEFILE)) {
     case platform::PathKind::kRegularFile:
@@ -112,7 +114,7 @@ void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry,
       break;
     case platform::PathKind::kStandardOutput:
     case platform::PathKind::kOther:
-      return;
+      return std::nullopt;
   }
   OldFile old_file(old_name);
   LineChanges changes;
@@ -123,12 +125,14 @@ void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry,
     // The report is no reason to keep the node file from being written.
     console.WriteText("? not enough memory to show the changes");
     console.EndLine();
-    return;
+    return std::nullopt;
   }
   PrintCount(console, "* added lines     : ", changes.added);
   PrintCount(console, "* removed lines   : ", changes.removed);
   PrintLines(console, "- ", changes.removed_lines, changes.removed);
   PrintLines(console, "+ ", changes.added_lines, changes.added);
+  if (old_name.Empty()) return std::nullopt;
+  return changes.old_line_feeds;
 }
 
 }  // namespace vantrope

@@ -4,6 +4,9 @@
 #ifndef VANTROPE_NODEFILE_CHANGE_REPORT_H_
 #define VANTROPE_NODEFILE_CHANGE_REPORT_H_
 
+#include <cstdint>
+#include <optional>
+
 #include "config/configuration.h"
 #include "io/console.h"
 #include "registry/node_registry.h"
@@ -16,8 +19,11 @@ namespace vantrope {
 // and the added ones the same way with "+ ". The lines the registry gives are compared with
 // the file as it is now; one that cannot be read to its end counts as empty. Standard
 // output, the file it writes to, folders, devices and FIFOs get no report. Writes nothing
-// but the report.
-void ShowNodeFileChanges(const Settings& settings, const NodeRegistry& registry, Console& console);
+// but the report. When it read NODEFILE (a regular file), the LF bytes counted in that
+// read, as CountLineFeeds counts them, so that KeepOldNodeFile need not read it again;
+// else none.
+std::optional<std::uint64_t> ShowNodeFileChanges(const Settings& settings,
+                                                 const NodeRegistry& registry, Console& console);
 
 }  // namespace vantrope
 

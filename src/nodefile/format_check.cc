@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "io/console_message.h"
+#include "nodefile/node_placeholders.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
 namespace {
-
-// Every placeholder a node file line may hold, also those a later step of the line
-// template replaces.
-// Upper case, as the texts are compared.
-constexpr std::string_view kKnownPlaceholders[] = {"%ADDRESS%", "%DOMAIN%", "%HOSTNAME%",
-                                                   "%HOSTS%"};
 
 bool IsAsciiLetter(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
@@ -21,8 +16,8 @@ bool IsAsciiLetter(unsigned char byte) {
 
 bool IsKnownPlaceholder(std::string_view text) {
   const Str255 upper = UpcaseText(Str255::FromView(text));
-  for (const std::string_view known : kKnownPlaceholders) {
-    if (upper.View() == known) return true;
+  for (const std::string_view known : kNodePlaceholders) {
+    if (upper == UpcaseText(Str255::FromView(known))) return true;
   }
   return false;
 }
@@ -54,7 +49,8 @@ std::vector<std::string_view> PlaceholderTexts(std::string_view format) {
 }  // namespace
 
 void WarnAboutFormat(const Str255& format, Console& console) {
-  if (Find("%ADDRESS%", UpcaseText(format)) == 0) {
+  // The first placeholder is the address.
+  if (Find(UpcaseText(Str255::FromView(kNodePlaceholders[0])), UpcaseText(format)) == 0) {
     console.WriteText("? FORMAT holds no %address%: every line of the node file is the same");
     console.EndLine();
   }

@@ -110,14 +110,15 @@ class DistinctLines {
     return held == kAbsent ? nullptr : &lines_[held];
   }
 
+  // In the order the new file first holds them.
   Distinct* begin() { return lines_.Data(); }
   Distinct* end() { return lines_.Data() + lines_.Size(); }
 
- private:
   std::string_view TextOf(const Distinct& distinct) const {
     return {texts_.Data() + distinct.text_at, distinct.length};
   }
 
+ private:
   // The slot that holds the line, or the empty one where it would go (linear probing).
   std::size_t SlotOf(std::string_view line, std::uint64_t hash) const {
     const std::size_t mask = slots_.Size() - 1;
@@ -180,6 +181,7 @@ class OldLines {
         at = stop;
         if (feed != nullptr) {
           EndLine(visit);
+          ++line_feeds_;
           ++at;
         }
       }
@@ -187,6 +189,8 @@ class OldLines {
     if (length_ > 0) EndLine(visit);
     return true;
   }
+  // The LF bytes read so far.
+  std::uint64_t LineFeeds() const { return line_feeds_; }
 
  private:
   // The bytes from at to stop belong to the current line: its first 256 are kept, the one
@@ -215,6 +219,7 @@ class OldLines {
   char head_[kComparedBytes + 1];
   std::uint64_t length_ = 0;  // of the current line so far
   char last_ = 0;             // its last byte so far
+  std::uint64_t line_feeds_ = 0;
 };
 
 }  // namespace
@@ -262,6 +267,7 @@ bool CompareLines(ByteSource& old_text, const NewLines& new_lines, int limit,
     ++changes->removed;
     changes->removed_lines.Keep(line);
   });
+  changes->old_line_feeds = read_whole ? old_lines.LineFeeds() : 0;
   if (!read_whole) {
     // An old file that cannot be read to its end counts as empty.
     changes->removed = 0;
@@ -270,10 +276,21 @@ bool CompareLines(ByteSource& old_text, const NewLines& new_lines, int limit,
       line.old_count = 0;
   }
 
+  // When no added line is held twice by the new file (node lines differ in their address),
+  // the table lists the added ones in the new file's order, and no line is made again.
+  bool each_added_once = true;
   for (const DistinctLines::Distinct& line : distinct) {
-    if (line.new_count > line.old_count) changes->added += line.new_count - line.old_count;
+    if (line.new_count <= line.old_count) continue;
+    changes->added += line.new_count - line.old_count;
+    each_added_once &= line.new_count == 1;
   }
-  if (changes->added > 0 && wanted > 0) {
+  if (changes->added == 0 || wanted == 0) return true;
+  if (each_added_once) {
+    for (const DistinctLines::Distinct& line : distinct) {
+      if (changes->added_lines.Count() >= wanted) break;
+      if (line.new_count > line.old_count) changes->added_lines.Keep(distinct.TextOf(line));
+    }
+  } else {
     new_lines.ForEach([&](std::string_view line) {
       if (changes->added_lines.Count() >= wanted) return;
       DistinctLines::Distinct* const held = distinct.Find(line.substr(0, kComparedBytes));

@@ -54,6 +54,9 @@ class ShownLines {
 struct LineChanges {
   std::uint64_t added = 0;    // lines the new file holds more often than the old
   std::uint64_t removed = 0;  // lines the old file holds more often than the new
+  // The LF bytes of the old text, 0 when it could not be read to its end: the line count
+  // MAXSHRINK weighs, taken in the same read.
+  std::uint64_t old_line_feeds = 0;
   // The first of them (at most the limit given), the removed ones in the old file's order,
   // the added ones in the new file's, each cut to its first 255 bytes.
   ShownLines removed_lines;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,7 +98,14 @@ TEST(LineChangesTest, AddedAndRemovedLinesWithTheirRepeats) {
       EXPECT_EQ(changes.removed, row.removed);
       EXPECT_EQ(Listed(changes.added_lines), row.added_lines);
       EXPECT_EQ(Listed(changes.removed_lines), row.removed_lines);
-      EXPECT_LE(new_lines.Passes(), 2);
+      // The same read counts the LF bytes, for MAXSHRINK.
+      EXPECT_EQ(changes.old_line_feeds, static_cast<std::uint64_t>(std::count(
+                                            row.old_text.begin(), row.old_text.end(), '\n')));
+      // The new lines are made again only to list added lines that repeat.
+      const bool distinct_new_lines =
+          std::set<std::string>(row.new_lines.begin(), row.new_lines.end()).size() ==
+          row.new_lines.size();
+      EXPECT_LE(new_lines.Passes(), distinct_new_lines ? 1 : 2);
     }
   }
 }
@@ -110,6 +118,7 @@ TEST(LineChangesTest, AnOldFileThatCannotBeReadToItsEndCountsAsEmpty) {
   EXPECT_EQ(changes.removed, 0u);
   EXPECT_EQ(Listed(changes.added_lines), (std::vector<std::string>{"a", "x"}));
   EXPECT_EQ(changes.removed_lines.Count(), 0u);
+  EXPECT_EQ(changes.old_line_feeds, 0u);
 }
 
 // Many lines with many repeats against a plain count of each line on both sides.

@@ -1,9 +1,11 @@
 #include "nodefile/node_line_template.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "nodefile/node_placeholders.h"
 #include "text/text_utils.h"
 
 namespace vantrope {
@@ -27,8 +29,9 @@ namespace vantrope {
 // step's result and takes one pass only when no step is cut.
 namespace {
 
-constexpr std::string_view kPlaceholders[4] = {"%address%", "%domain%", "%hostname%", "%hosts%"};
-constexpr std::string_view kHostsPlaceholder = kPlaceholders[NodeLineTemplate::kHosts];
+static_assert(std::size(kNodePlaceholders) == NodeLineTemplate::kSteps,
+              "a value for every placeholder, in the same order");
+constexpr std::string_view kHostsPlaceholder = kNodePlaceholders[NodeLineTemplate::kHosts];
 
 // The leftmost occurrence of search (upper case) in text at or after from, letter case
 // ignored; npos when there is none.
@@ -108,9 +111,11 @@ Str255 HostsWithin(const NodeEntry& entry, int room) {
 
 Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
   Str255 line = format;
-  ReplaceAllNoCaseInPlace(line, "%address%", entry.Address.ToStr255());
-  ReplaceAllNoCaseInPlace(line, "%domain%", entry.Domain.ToStr255());
-  ReplaceAllNoCaseInPlace(line, "%hostname%", entry.Hostname.ToStr255());
+  const OwnedText* const values[] = {&entry.Address, &entry.Domain, &entry.Hostname};
+  for (int step = 0; step < NodeLineTemplate::kHosts; ++step) {
+    ReplaceAllNoCaseInPlace(line, Str255::FromView(kNodePlaceholders[step]),
+                            values[step]->ToStr255());
+  }
   const int hosts_count = CountNoCase(line.View(), kHostsPlaceholder);
   if (hosts_count > 0) {
     const int other_bytes =
@@ -124,7 +129,7 @@ Str255 FormatNodeLine(const Str255& format, const NodeEntry& entry) {
 NodeLineTemplate::NodeLineTemplate(const Str255& format) : format_(format) {
   std::vector<Segment> segments = {{std::string(format.View()), kNoValue}};
   for (int step = 0; step < kSteps; ++step) {
-    const std::string_view placeholder = kPlaceholders[step];
+    const std::string_view placeholder = kNodePlaceholders[step];
     for (std::size_t k = 0; k + 1 < segments.size(); ++k) {
       if (CouldReachAcross(segments, k, placeholder.size())) {
         one_pass_ = false;

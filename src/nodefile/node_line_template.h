@@ -3,7 +3,7 @@
 // each line in one pass instead of four search-and-replace passes over it. Every line is
 // byte for byte the one FormatNodeLine gives; where one pass could differ (see the .cc),
 // Format hands the entry to FormatNodeLine itself.
-// Checked against three plain search-and-replace passes by node_line_template_test.cc;
+// Checked against the plain search-and-replace passes by node_line_template_test.cc;
 // measured by bench/nodelist_bench.sh.
 #ifndef VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_
 #define VANTROPE_NODEFILE_NODE_LINE_TEMPLATE_H_
@@ -38,7 +38,7 @@ class NodeLineTemplate {
   // The same line written to out, which has room for Str255::kCapacity bytes; its length.
   int FormatInto(const NodeEntry& entry, unsigned char* out) const;
 
-  // False when the template itself always takes the three passes (for tests).
+  // False when the template itself always takes FormatNodeLine's passes (for tests).
   bool BuildsInOnePass() const { return one_pass_; }
 
  private:

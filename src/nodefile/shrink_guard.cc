@@ -32,7 +32,8 @@ bool ShrinksTooMuch(std::int64_t new_lines, std::uint64_t old_lines, int percent
   return new_weight < old_lines * kept_share;
 }
 
-bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& console) {
+bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines,
+                     std::optional<std::uint64_t> counted_old_lines, Console& console) {
   // Without MAXSHRINK an empty result still never replaces a file that has lines: it would
   // take every link of the mailer down. Any share below 100 keeps it exactly then.
   constexpr int kKeepsAnyLine = 0;
@@ -42,7 +43,8 @@ bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& 
   // Anything but a regular file (a device, a FIFO) is written in place as usual; a FIFO
   // is never opened here, since that would wait for a writer.
   if (!platform::CurrentPlatform().IsRegularFile(settings.NODEFILE)) return false;
-  const std::uint64_t old_lines = CountLineFeeds(settings.NODEFILE);
+  const std::uint64_t old_lines =
+      counted_old_lines ? *counted_old_lines : CountLineFeeds(settings.NODEFILE);
   if (!ShrinksTooMuch(new_lines, old_lines, percent)) return false;
   // Written in pieces, so that a long name cannot cut the counts off the line.
   console.WriteText("! node file kept: ");

@@ -5,6 +5,7 @@
 #define VANTROPE_NODEFILE_SHRINK_GUARD_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "config/configuration.h"
 #include "io/console.h"
@@ -23,8 +24,10 @@ bool ShrinksTooMuch(std::int64_t new_lines, std::uint64_t old_lines, int percent
 // " lines would replace " + the old line count, when NODEFILE names an existing regular
 // file (or a symbolic link to one) that the new lines would shrink too much: by more than
 // MAXSHRINK's percent where it is set, else to no line at all from at least one. Creates
-// and changes nothing.
-bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines, Console& console);
+// and changes nothing. counted_old_lines: the old file's line count where a read of it in
+// this run took it already (ShowNodeFileChanges); else the file is counted here.
+bool KeepOldNodeFile(const Settings& settings, std::int32_t new_lines,
+                     std::optional<std::uint64_t> counted_old_lines, Console& console);
 
 }  // namespace vantrope
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "registry/carried_hosts.h"
 #include "registry/node_sort.h"
 #include "text/fatal_error.h"
 #include "text/text_utils.h"
@@ -185,7 +186,7 @@ void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
   in_order = false;
   if (!every_offer_checked && taken < kMaximumEntries) {
     // A duplicate goes when the records are put in order.
-    nodes.Append(key, texts.AddTextPair(host, further));
+    nodes.Append(key, KeepCarriedHosts(texts, host, further));
     ++taken;
     return;
   }
@@ -195,7 +196,7 @@ void NodeRegistry::Storage::Take(RunTotals& totals, const NodeAddress& address,
   }
   if (nodes.Holds(key)) return;  // the first offer of a node wins
   if (taken >= kMaximumEntries) FailTooManyNodes();
-  nodes.AddNew(key, texts.AddTextPair(host, further));
+  nodes.AddNew(key, KeepCarriedHosts(texts, host, further));
   ++taken;
 }
 
@@ -246,9 +247,9 @@ void NodeRegistry::Storage::LeaveOutExcluded(RunTotals& totals, const Str255& do
 void NodeRegistry::Storage::TakeOneByOne(RunTotals& totals, const Str255& domain,
                                          const NodeBatch& batch) {
   for (const BatchRecord& record : batch.records) {
-    const OwnedText host(batch.texts.get() + record.host);
-    Take(totals, NodeAddress::FromKey(record.Key()), domain, host.View(),
-         OwnedText(host.Bytes() + host.Length()).View());
+    const CarriedHosts hosts = CarriedHosts::At(batch.texts.get() + record.host);
+    Take(totals, NodeAddress::FromKey(record.Key()), domain, hosts.host.View(),
+         hosts.further.View());
   }
 }
 
@@ -313,9 +314,8 @@ void NodeRegistry::WalkRange(std::int32_t first, std::int32_t end,
       const NodeRecord& record = records[at];
       address[0] = static_cast<unsigned char>(
           FormatAddress(NodeAddress::FromKey(record.Key()), address + 1));
-      const OwnedText host(record.host);
-      action(NodeEntry{OwnedText(address), domain->second->Domain(), host,
-                       OwnedText(host.Bytes() + host.Length())});
+      const CarriedHosts hosts = CarriedHosts::At(record.host);
+      action(NodeEntry{OwnedText(address), domain->second->Domain(), hosts.host, hosts.further});
     }
   }
 }

@@ -35,9 +35,8 @@ struct NodeEntry {
 };
 
 // Offers made ready away from the registry (on a list's parsing threads), in the order
-// they were made: each record's key (NodeAddress::Key) and host text, found by its offset
-// in texts. Each host text is followed right away by the text of the node's further hosts
-// (after the first, joined by ";"), as everywhere in the registry: empty for most nodes.
+// they were made: each record's key (NodeAddress::Key) and hosts, found by their offset
+// in texts and laid out as CarriedHosts, as everywhere in the registry.
 struct NodeBatch {
   std::vector<BatchRecord> records;
   TextBlock texts;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "registry/carried_hosts.h"
 #include "testing/node_order.h"
 #include "text/fatal_error.h"
 
@@ -410,8 +411,7 @@ class OfferBatch {
  public:
   void Add(const NodeAddress& address, const std::string& host, const std::string& further = "") {
     keys_.push_back(address.Key());
-    host_places_.push_back(Keep(host));
-    Keep(further);
+    host_places_.push_back(AppendCarriedHosts(bytes_, host, further));
   }
   // Hands the batch to registry, whose texts then are the registry's.
   void OfferTo(NodeRegistry& registry, const Str255& domain) {
@@ -429,13 +429,6 @@ class OfferBatch {
   }
 
  private:
-  std::size_t Keep(const std::string& text) {
-    const std::size_t place = bytes_.size();
-    bytes_.push_back(static_cast<unsigned char>(text.size()));
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
-    return place;
-  }
-
   std::vector<std::uint64_t> keys_;
   std::vector<std::size_t> host_places_;
   std::vector<unsigned char> bytes_;

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "text/byte_scan.h"
 #include "text/fatal_error.h"
 
 namespace vantrope {
@@ -24,18 +23,6 @@ const unsigned char* TextArena::AddText(std::string_view text) {
   unsigned char* const copy = Room(text.size() + 1);
   PutText(copy, text);
   return copy;
-}
-
-const unsigned char* TextArena::AddTextPair(std::string_view first, std::string_view second) {
-  unsigned char* const copy = Room(first.size() + second.size() + 2);
-  PutText(PutText(copy, first), second);
-  return copy;
-}
-
-unsigned char* PutText(unsigned char* at, std::string_view text) {
-  at[0] = static_cast<unsigned char>(text.size());
-  CopyFewBytes(at + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  return at + 1 + text.size();
 }
 
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/byte_scan.h"
 #include "text/str255.h"
 
 namespace vantrope {
@@ -53,14 +54,12 @@ class TextArena {
   // A copy of text (at most 255 bytes), as its length byte's address; ends the run with
   // the out-of-memory report when no memory is left.
   const unsigned char* AddText(std::string_view text);
-  // The same for first with a copy of second right after it.
-  const unsigned char* AddTextPair(std::string_view first, std::string_view second);
+  // count bytes of room that stay as long as the arena, for texts written there.
+  unsigned char* Room(std::size_t count);
   // Keeps block as long as the arena.
   void Adopt(TextBlock block) { blocks_.push_back(std::move(block)); }
 
  private:
-  unsigned char* Room(std::size_t count);
-
   std::vector<TextBlock> blocks_;  // its own, the last still filled, and adopted ones
   unsigned char* last_ = nullptr;  // the block being filled
   std::size_t used_in_last_ = kBlockSize;
@@ -70,7 +69,11 @@ class TextArena {
 OwnedText MakeOwnedText(TextArena& arena, const Str255& text);
 
 // Writes text at at as a length byte and then the bytes; where the next text goes.
-unsigned char* PutText(unsigned char* at, std::string_view text);
+inline unsigned char* PutText(unsigned char* at, std::string_view text) {
+  at[0] = static_cast<unsigned char>(text.size());
+  CopyFewBytes(at + 1, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return at + 1 + text.size();
+}
 
 }  // namespace vantrope
 
