@@ -122,9 +122,8 @@ void LineWriter::WriteLines(const void* bytes, long count) {
     return;
   }
   // The file takes whole blocks of kBufferSize at offsets that are multiples of it, which
-  // the system can keep in large pages: measured a quarter less time in the writes than
-  // at any offset. The buffer takes the bytes up to the next such offset and those after
-  // the last.
+  // the system writes faster than at any offset (bench/README.md). The buffer takes the
+  // bytes up to the next such offset and those after the last.
   const unsigned char* next = static_cast<const unsigned char*>(bytes);
   const long past_boundary = static_cast<long>((passed_on_ + pending_) % kBufferSize);
   const long to_boundary = past_boundary == 0 ? 0 : kBufferSize - past_boundary;

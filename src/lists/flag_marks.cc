@@ -41,8 +41,8 @@ bool MayMentionIbn(std::string_view text) {
   return text.find("IBN") != std::string_view::npos;
 }
 
-// Inlined into the pass: it runs for every "I" of every line's flags, and a call for each
-// cost a run on two cores 2-3% (measured).
+// Inlined into the pass: it runs for every "I" of every line's flags, too often for a call
+// each (bench/README.md).
 [[gnu::always_inline]] inline void FlagMarks::NoteI(std::size_t at) {
   // The (up to) three bytes after the "I" as one number, a zero for each missing byte:
   // every byte compared below is no zero, so a missing one never matches.

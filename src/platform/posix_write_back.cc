@@ -7,9 +7,9 @@
 namespace vantrope::platform::posix {
 namespace {
 
-// The flush after the last line would otherwise wait for the whole file at once (some
-// 20 ms for a 40 MB node file); sending each few MiB to the disk as soon as it is written
-// lets that happen while the lines are still being written. Only where the system has it.
+// The flush after the last line would otherwise wait for the whole file at once; sending
+// each few MiB to the disk as soon as it is written lets that happen while the lines are
+// still being written. Only where the system has it.
 constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
 
 void StartWriteBack(int fd, std::int64_t from, std::int64_t to) {
@@ -33,10 +33,10 @@ void WriteBack::Written(int fd, std::int64_t count) {
   Request(fd, written_);
 }
 
-// sync_file_range waits for the disk's queue, some 1.3 ms for each 8 MiB, which the thread
-// writing the lines need not: a thread of its own sends them. With fewer than three
-// processors, or without a thread, the writing thread sends them itself: there the thread
-// measured slower, as it waits for a processor at the end.
+// sync_file_range waits for the disk's queue, which the thread writing the lines need not:
+// a thread of its own sends them. With fewer than three processors, or without a thread,
+// the writing thread sends them itself: there a thread of its own waits for a processor at
+// the end (bench/README.md has the figures).
 void WriteBack::Request(int fd, std::int64_t written) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (thread_.Running() == 0 && !without_thread_) {
