@@ -8,7 +8,6 @@
 #include "archive/random_access_input.h"
 #include "archive/zip_archive.h"
 #include "archive/zip_member_source.h"
-#include "io/read_ahead_source.h"
 #include "platform/platform.h"
 
 namespace vantrope {
@@ -97,9 +96,7 @@ ListOpening OpenByKind(platform::FileHandle handle, const unsigned char* start, 
   if (!OpenFileInput(handle, &input)) return ListOpening::kCannotUnpack;
   ZipMember member;
   if (!FindListMember(*input, &member)) return ListOpening::kCannotUnpack;
-  // Unpacking takes about as long as parsing, so it runs ahead on a thread of its own.
-  *source = std::make_unique<ReadAheadSource>(
-      std::make_unique<ZipMemberSource>(std::move(input), member));
+  *source = std::make_unique<ZipMemberSource>(std::move(input), member);
   return ListOpening::kOpened;
 }
 
@@ -197,8 +194,8 @@ ListOpening ListFile::Open(const Str255& path, std::unique_ptr<ListFile>* file) 
 
 std::unique_ptr<ByteSource> ListFile::Read() const {
   if (!held_->archive) return std::make_unique<TextPass>(held_->text);
-  return std::make_unique<ReadAheadSource>(std::make_unique<ZipMemberSource>(
-      std::make_unique<BorrowedInput>(*held_->archive), held_->member));
+  return std::make_unique<ZipMemberSource>(std::make_unique<BorrowedInput>(*held_->archive),
+                                           held_->member);
 }
 
 ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source) {

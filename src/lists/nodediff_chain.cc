@@ -7,7 +7,6 @@
 
 #include "archive/list_file_source.h"
 #include "io/console_message.h"
-#include "io/read_ahead_source.h"
 #include "io/whole_line_reader.h"
 #include "lists/line_fingerprint.h"
 #include "lists/nodediff_candidates.h"
@@ -168,7 +167,7 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
     std::unique_ptr<ByteSource> text = files.list->Read();
     return std::make_unique<HeldText>(std::move(files), std::move(text));
   }
-  std::unique_ptr<ByteSource> text = std::make_unique<ReadAheadSource>(UpdatedText(files));
+  std::unique_ptr<ByteSource> text = UpdatedText(files);
   return std::make_unique<HeldText>(std::move(files), std::move(text));
 }
 
