@@ -218,28 +218,8 @@ std::int64_t LineReader::ReadRawBytes(unsigned char* buffer, std::int64_t capaci
   return got;
 }
 
-std::int64_t LineReader::HandOverAtOffsets() {
-  if (mode_ != Mode::kReading || input_done_ || !source_) return -1;
-  const std::int64_t source_offset = source_->Offset();
-  if (source_offset < 0) return -1;
-  if (taking_line_crc_) TakeLineCrcUpTo(start_);
-  const std::int64_t offset = source_offset - (end_ - start_);
-  start_ = end_ = crc_from_ = 0;
-  input_done_ = true;
-  return offset;
-}
-
-std::int64_t LineReader::ReadRawBytesAt(std::uint64_t offset, unsigned char* buffer,
-                                        std::int64_t capacity) const {
-  return source_ ? source_->ReadAt(offset, buffer, capacity) : -1;
-}
-
 void LineReader::AppendLineCrc(std::uint16_t crc, std::uint64_t length) {
   if (taking_line_crc_) line_crc_.Reset(CombineCrc16(line_crc_.Value(), crc, length));
-}
-
-std::int64_t LineReader::SizeHint() const {
-  return source_ ? source_->SizeHint() : -1;
 }
 
 bool LineReader::Close() {

@@ -66,20 +66,8 @@ class LineReader {
   // count (> 0), 0 at the end of the input, -1 on a failure (ReadFailed is then true).
   // Once called, no further line is read.
   std::int64_t ReadRawBytes(unsigned char* buffer, std::int64_t capacity);
-  // The same for a caller that reads the rest itself at offsets, on several threads at
-  // once (io/line_chunks.h): where the source can be read so, the offset of the byte after
-  // the last line read, and the input ends here for the reader (what is still buffered is
-  // read again there); -1 where it cannot, and nothing changes.
-  std::int64_t HandOverAtOffsets();
-  // After HandOverAtOffsets, on any thread: counted as ReadRawBytes counts, from offset.
-  std::int64_t ReadRawBytesAt(std::uint64_t offset, unsigned char* buffer,
-                              std::int64_t capacity) const;
-  // After HandOverAtOffsets: a read at an offset failed, and the input ended there.
-  void NoteReadFailure() { read_failed_ = true; }
   // True between StartLineCrc and Close.
   bool TakingLineCrc() const { return taking_line_crc_; }
-  // The source's ByteSource::SizeHint; -1 for none.
-  std::int64_t SizeHint() const;
   // Joins to the line CRC the CRC (taken from 0) of length more bytes, what the caller of
   // ReadRawBytes counted of the lines it read, the line CRC's way.
   void AppendLineCrc(std::uint16_t crc, std::uint64_t length);

@@ -87,10 +87,7 @@ bool ReadList(const ListKind& kind, const Str255& file_name, ListContext& contex
     const std::string_view first_line = list.ReadLineView();
     crc_carried = ReadCarriedCrc(first_line, &carried_crc);
     if (crc_carried) list.StartLineCrc();
-    ParsedLine parsed;
-    LineHosts hosts;
-    handler.Parse(first_line, list.LastLineCut(), &parsed, &hosts);
-    if (handler.Apply(parsed, hosts)) ++count;
+    count += HandleLine(first_line, list.LastLineCut(), handler);
   }
   count += HandleLines(list, handler, context.parsing);
   const bool crc_differs = crc_carried && list.LineCrc() != carried_crc;
