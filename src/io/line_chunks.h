@@ -1,8 +1,12 @@
 // Line chunks: the rest of a LineReader's input read as raw stretches of whole lines, so
-// that they may be split into lines and have their line CRC taken on other threads.
+// that they may be split into lines and have their line CRC taken on other threads. The
+// line CRC is the CRC-16/XMODEM of every byte of every line (also those past the 255th,
+// which the line is cut at) and every line break, counted as CR LF whatever it is; a last
+// line without a line break adds none, and the SUB that ends the input adds nothing. So
+// it is that of the text as published, whatever became of its line breaks on the way.
 // ChunkCutter reads in turn, stops at the SUB that ends the input and cuts each chunk after
 // its last line break. SplitChunk splits a chunk with LineReader's line rule and gives the
-// chunk's share of the line CRC, which LineReader::AppendLineCrc joins in list order. A
+// chunk's share of the line CRC, which the caller joins in list order (CombineCrc16). A
 // line that does not fit in a chunk is read by the cutter itself, its first 255 bytes kept,
 // so that memory stays bounded for any input.
 // Checked against LineReader for chunks of 1 byte up, at every kind of line, by

@@ -64,11 +64,10 @@ struct Batch {
 // place, and prepares one itself while the oldest is not ready.
 class Pipeline {
  public:
-  Pipeline(LineReader& list, LineHandler& handler, const ParsingPlan& plan)
-      : list_(list),
-        handler_(handler),
+  Pipeline(LineReader& list, LineHandler& handler, const ParsingPlan& plan, bool take_crc)
+      : handler_(handler),
         cutter_(list, plan.chunk_bytes),
-        take_crc_(list.TakingLineCrc()),
+        take_crc_(take_crc),
         workers_wanted_(plan.threads - 1),
         // Room for a dozen batches beyond those being prepared, so that the batches
         // prepared out of turn do not stop the others while the oldest is still prepared;
@@ -86,20 +85,16 @@ class Pipeline {
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
-  std::int32_t Run() {
-    std::int32_t count = 0;
-    std::uint16_t crc = 0;
-    std::uint64_t crc_length = 0;
+  HandledLines Run() {
+    HandledLines handled;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (applied_ < cut_ && ring_[applied_ % ring_.size()].is_prepared) {
         Batch& batch = ring_[applied_ % ring_.size()];
         lock.unlock();
-        count += handler_.ApplyPrepared(batch.prepared);
-        if (take_crc_) {
-          crc = CombineCrc16(crc, batch.lines.crc, batch.lines.crc_length);
-          crc_length += batch.lines.crc_length;
-        }
+        handled.offers += handler_.ApplyPrepared(batch.prepared);
+        if (take_crc_)
+          handled.crc = CombineCrc16(handled.crc, batch.lines.crc, batch.lines.crc_length);
         lock.lock();
         ++applied_;
         changed_.notify_all();
@@ -110,8 +105,7 @@ class Pipeline {
     }
     lock.unlock();
     workers_.Join();
-    list_.AppendLineCrc(crc, crc_length);
-    return count;
+    return handled;
   }
 
  private:
@@ -152,7 +146,6 @@ class Pipeline {
     });
   }
 
-  LineReader& list_;
   LineHandler& handler_;
   ChunkCutter cutter_;  // only the thread that has set cutting_ uses it
   const bool take_crc_;
@@ -181,8 +174,9 @@ std::int32_t HandleLine(std::string_view line, bool line_cut, LineHandler& handl
   return handler.ApplyPrepared(batch.prepared);
 }
 
-std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan) {
-  Pipeline pipeline(list, handler, plan);
+HandledLines HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan,
+                         bool take_crc) {
+  Pipeline pipeline(list, handler, plan, take_crc);
   return pipeline.Run();
 }
 

@@ -22,8 +22,15 @@ namespace vantrope {
 // batch of its own: the number of offers it made.
 std::int32_t HandleLine(std::string_view line, bool line_cut, LineHandler& handler);
 
-// Reads list to its end, as plan says; the number of offers made.
-std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan);
+struct HandledLines {
+  std::int32_t offers = 0;
+  // With take_crc, the line CRC (io/line_chunks.h) of every line read; else 0.
+  std::uint16_t crc = 0;
+};
+
+// Reads list to its end, as plan says.
+HandledLines HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan,
+                         bool take_crc);
 
 }  // namespace vantrope
 

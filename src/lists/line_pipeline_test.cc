@@ -91,6 +91,17 @@ struct Outcome {
 
 constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 
+// CRC-16/XMODEM by its definition, a bit at a time.
+std::uint16_t BitByBitCrc(std::string_view text) {
+  std::uint16_t crc = 0;
+  for (const char byte : text) {
+    crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(byte) << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
 // The lines after the first (which is read as a list's first line is, the line CRC taken
 // from there on).
 Outcome Handle(const std::string& text, const ParsingPlan& plan, std::size_t piece = 1 << 20,
@@ -100,18 +111,35 @@ Outcome Handle(const std::string& text, const ParsingPlan& plan, std::size_t pie
   Outcome outcome;
   if (!list.EndOfInput()) {
     outcome.applied.emplace_back(list.ReadLineView());
-    list.StartLineCrc();
   }
   RecordingLines lines;
-  outcome.count = HandleLines(list, lines, plan);
+  const HandledLines handled = HandleLines(list, lines, plan, true);
+  outcome.count = handled.offers;
   outcome.applied.insert(outcome.applied.end(), lines.applied.begin(), lines.applied.end());
-  outcome.crc = list.LineCrc();
+  outcome.crc = handled.crc;
   outcome.read_failed = list.ReadFailed();
   list.Close();
   return outcome;
 }
 
-// The same read line by line with LineReader's own rule and CRC, as the plain reference.
+// The text as the line CRC sees it: up to the first SUB, every line break as CR LF, the
+// first line and its line break left out.
+std::string AsPublished(std::string_view input) {
+  std::string text;
+  for (std::size_t i = 0; i < input.size() && input[i] != '\x1A'; ++i) {
+    if (input[i] == '\r' || input[i] == '\n') {
+      if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ++i;
+      text += "\r\n";
+    } else {
+      text += input[i];
+    }
+  }
+  const std::size_t line_break = text.find("\r\n");
+  return line_break == std::string::npos ? std::string() : text.substr(line_break + 2);
+}
+
+// The same read line by line with LineReader's own rule, the CRC by its definition, as the
+// plain reference.
 Outcome ReadByLines(const std::string& text, std::size_t piece = 1 << 20,
                     std::size_t fail_at = kNoFailure) {
   LineReader list;
@@ -121,13 +149,13 @@ Outcome ReadByLines(const std::string& text, std::size_t piece = 1 << 20,
     const Str255 line = list.ReadLine();
     if (first) {
       outcome.applied.emplace_back(line.View());
-      list.StartLineCrc();
       continue;
     }
     outcome.applied.push_back(std::string(line.View()) + "|" + (list.LastLineCut() ? "cut" : ""));
     if (line.View().find('7') != std::string_view::npos) ++outcome.count;
   }
-  outcome.crc = list.LineCrc();
+  const std::string published = AsPublished(text.substr(0, std::min(fail_at, text.size())));
+  outcome.crc = BitByBitCrc(published);
   outcome.read_failed = list.ReadFailed();
   list.Close();
   return outcome;
@@ -182,6 +210,26 @@ TEST(LinePipelineTest, EveryPlanAppliesTheLinesAsReadOneByOne) {
     EXPECT_EQ(threaded.count, serial.count);
     EXPECT_EQ(threaded.crc, serial.crc) << "the CRC still counts every line";
     ASSERT_EQ(threaded.applied, serial.applied);
+  }
+}
+
+// Lines that end in a lone LF or CR go into the CRC gathered: lines of every length, also
+// those longer than what is gathered at once or than a chunk, breaks of every kind in turn.
+TEST(LinePipelineTest, TheCrcOfManyLinesWithLoneBreaks) {
+  std::string text = "first\n";
+  const char* const breaks[] = {"\n", "\r", "\r\n", "\n", "\n"};
+  std::size_t turn = 0;
+  while (text.size() < 200000) {
+    for (const std::size_t length : {0u, 1u, 37u, 255u, 256u, 1000u, 2047u, 2048u, 2049u, 5000u}) {
+      text += std::string(length, static_cast<char>('a' + turn % 26)) + breaks[turn % 5];
+      ++turn;
+    }
+  }
+  const Outcome serial = ReadByLines(text);
+  for (const ParsingPlan& plan : {ParsingPlan{}, ParsingPlan{1, 1000}, ParsingPlan{4, 3000}}) {
+    SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
+                 std::to_string(plan.chunk_bytes));
+    ASSERT_EQ(Handle(text, plan, 1000), serial);
   }
 }
 
