@@ -48,7 +48,9 @@ struct LongLine {
 }  // namespace
 
 ChunkCutter::ChunkCutter(LineReader& list, std::size_t chunk_bytes)
-    : list_(list), chunk_bytes_(chunk_bytes < 1 ? 1 : chunk_bytes), carried_(chunk_bytes_) {}
+    : list_(list),
+      chunk_bytes_(chunk_bytes < 1 ? 1 : chunk_bytes),
+      carried_(std::make_unique_for_overwrite<unsigned char[]>(chunk_bytes_)) {}
 
 std::size_t ChunkCutter::Fill(unsigned char* bytes, std::size_t size) {
   while (size < chunk_bytes_ && !ended_) {
@@ -71,14 +73,17 @@ std::size_t ChunkCutter::Fill(unsigned char* bytes, std::size_t size) {
 }
 
 void ChunkCutter::Carry(const unsigned char* bytes, std::size_t count) {
-  std::memcpy(carried_.data(), bytes, count);
+  std::memcpy(carried_.get(), bytes, count);
   carried_size_ = count;
 }
 
 bool ChunkCutter::Next(LineChunk* chunk) {
-  if (chunk->bytes.size() < chunk_bytes_) chunk->bytes.resize(chunk_bytes_);
-  unsigned char* const bytes = chunk->bytes.data();
-  std::memcpy(bytes, carried_.data(), carried_size_);
+  if (chunk->capacity < chunk_bytes_) {
+    chunk->bytes = std::make_unique_for_overwrite<unsigned char[]>(chunk_bytes_);
+    chunk->capacity = chunk_bytes_;
+  }
+  unsigned char* const bytes = chunk->bytes.get();
+  std::memcpy(bytes, carried_.get(), carried_size_);
   const std::size_t size = Fill(bytes, carried_size_);
   carried_size_ = 0;
   chunk->begin = 0;
@@ -100,7 +105,7 @@ bool ChunkCutter::Next(LineChunk* chunk) {
 }
 
 void ChunkCutter::ReadLongLine(LineChunk* chunk, std::size_t size) {
-  unsigned char* const bytes = chunk->bytes.data();
+  unsigned char* const bytes = chunk->bytes.get();
   LongLine line;
   bool with_break = false;
   std::size_t at = 0;

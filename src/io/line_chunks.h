@@ -16,8 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "io/crc16.h"
 #include "io/line_break_search.h"
@@ -27,7 +27,10 @@
 namespace vantrope {
 
 struct LineChunk {
-  std::vector<unsigned char> bytes;  // whole lines from begin to size
+  // Whole lines from begin to size, in room for capacity bytes: not zeroed, since only the
+  // bytes read into it are looked at (zeroing cost a short list's run a sixth more).
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t size = 0;
   // The chunk ends the input: its last line may have no line break, and a CR at its end
@@ -65,7 +68,7 @@ class ChunkCutter {
 
   LineReader& list_;
   const std::size_t chunk_bytes_;
-  std::vector<unsigned char> carried_;  // the start of the next chunk's first line
+  std::unique_ptr<unsigned char[]> carried_;  // the start of the next chunk's first line
   std::size_t carried_size_ = 0;
   bool ended_ = false;
 };
@@ -76,7 +79,7 @@ class ChunkCutter {
 template <typename LineVisitor>
 void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
   static constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
-  const unsigned char* const bytes = chunk.bytes.data() + chunk.begin;
+  const unsigned char* const bytes = chunk.bytes.get() + chunk.begin;
   const std::size_t size = chunk.size - chunk.begin;
   GatheredCrc16 crc;
   std::size_t crc_from = 0;  // the first byte not in crc yet

@@ -59,9 +59,9 @@ struct Batch {
   }
 };
 
-// Batches go round a ring. Whoever prepares one cuts its chunk first, one at a time, in
-// list order; the calling thread applies the oldest once it is prepared, which frees its
-// place, and prepares one itself while the oldest is not ready.
+// Batches go round a ring. Whoever prepares one cuts its chunk first, one thread at a
+// time, in list order; the calling thread applies the oldest once it is prepared, which
+// frees its place. Without workers it cuts and prepares each batch itself, in turn.
 class Pipeline {
  public:
   Pipeline(LineReader& list, LineHandler& handler, const ParsingPlan& plan, bool take_crc)
@@ -79,7 +79,7 @@ class Pipeline {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    to_cut_.notify_all();
     workers_.Join();
   }
   Pipeline(const Pipeline&) = delete;
@@ -89,19 +89,24 @@ class Pipeline {
     HandledLines handled;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      if (applied_ < cut_ && ring_[applied_ % ring_.size()].is_prepared) {
+      if (OldestIsPrepared()) {
         Batch& batch = ring_[applied_ % ring_.size()];
         lock.unlock();
         handled.offers += handler_.ApplyPrepared(batch.prepared);
         if (take_crc_)
           handled.crc = CombineCrc16(handled.crc, batch.lines.crc, batch.lines.crc_length);
         lock.lock();
+        const bool ring_was_full = cut_ - applied_ == ring_.size();
         ++applied_;
-        changed_.notify_all();
+        if (ring_was_full) to_cut_.notify_one();
         continue;
       }
       if (ended_ && applied_ == cut_) break;
-      if (!PrepareNext(lock)) changed_.wait(lock);
+      if (workers_.Running() > 0) {
+        to_apply_.wait(lock, [this] { return OldestIsPrepared() || (ended_ && applied_ == cut_); });
+      } else {
+        CutAndPrepare(lock);
+      }
     }
     lock.unlock();
     workers_.Join();
@@ -109,39 +114,47 @@ class Pipeline {
   }
 
  private:
-  // Cuts the next chunk and prepares its batch, when it is there and has a place in the
-  // ring; called and left with lock held. False when there was none to take.
-  bool PrepareNext(std::unique_lock<std::mutex>& lock) {
-    if (ended_ || cutting_ || cut_ - applied_ == ring_.size()) return false;
+  // Under the lock.
+  bool OldestIsPrepared() const {
+    return applied_ < cut_ && ring_[applied_ % ring_.size()].is_prepared;
+  }
+  bool MayCut() const { return !ended_ && !cutting_ && cut_ - applied_ < ring_.size(); }
+
+  // Cuts the next chunk and prepares its batch; called (when MayCut) and left with lock
+  // held.
+  void CutAndPrepare(std::unique_lock<std::mutex>& lock) {
     cutting_ = true;
-    Batch& batch = ring_[cut_ % ring_.size()];
+    const std::size_t number = cut_;
+    Batch& batch = ring_[number % ring_.size()];
     lock.unlock();
     const bool more = cutter_.Next(&batch.lines);
     lock.lock();
     cutting_ = false;
     if (!more) {
       ended_ = true;
-      changed_.notify_all();
-      return true;
+      to_apply_.notify_one();
+      to_cut_.notify_all();
+      return;
     }
     batch.is_prepared = false;
     ++cut_;
     // A list of one chunk has nothing to share: threads start once there is a second.
     if (cut_ == 2 && workers_wanted_ > 0) StartWorkers();
-    changed_.notify_all();
+    to_cut_.notify_one();
     lock.unlock();
     batch.PrepareAll(handler_, take_crc_);
     lock.lock();
     batch.is_prepared = true;
-    changed_.notify_all();
-    return true;
+    if (number == applied_) to_apply_.notify_one();
   }
 
   void StartWorkers() {
     workers_.Start(workers_wanted_, [this](int /*worker*/) {
       std::unique_lock<std::mutex> lock(mutex_);
-      while (!stopping_ && !ended_) {
-        if (!PrepareNext(lock)) changed_.wait(lock);
+      for (;;) {
+        to_cut_.wait(lock, [this] { return stopping_ || ended_ || MayCut(); });
+        if (stopping_ || ended_) return;
+        CutAndPrepare(lock);
       }
     });
   }
@@ -153,7 +166,8 @@ class Pipeline {
   std::vector<Batch> ring_;
   platform::WorkerThreads workers_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable to_cut_;    // a worker waits for its turn to cut
+  std::condition_variable to_apply_;  // the calling thread waits for the oldest batch
   // Counts of batches, ever growing, guarded by mutex_: cut (and being prepared or
   // prepared), and applied.
   std::size_t cut_ = 0;

@@ -347,7 +347,7 @@ TEST(LinePipelineTest, ALongLineKeepsItsChunksMemoryBounded) {
   EXPECT_EQ(chunk.long_line.View(), std::string(255, 'x'));
   EXPECT_EQ(chunk.size, chunk.begin) << "no line before the long one";
   EXPECT_FALSE(chunk.ends_input);
-  EXPECT_LE(chunk.bytes.size(), kChunkBytes);
+  EXPECT_LE(chunk.capacity, kChunkBytes);
   EXPECT_EQ(chunk.long_line_crc_length, (std::size_t{1} << 20) + 2);
 }
 
