@@ -15,6 +15,7 @@
 #include "io/byte_source.h"
 #include "io/line_chunks.h"
 #include "io/line_reader.h"
+#include "testing/nodediff_reference.h"
 
 namespace vantrope {
 namespace {
@@ -91,17 +92,6 @@ struct Outcome {
 
 constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 
-// CRC-16/XMODEM by its definition, a bit at a time.
-std::uint16_t BitByBitCrc(std::string_view text) {
-  std::uint16_t crc = 0;
-  for (const char byte : text) {
-    crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(byte) << 8);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
-  return crc;
-}
-
 // The lines after the first (which is read as a list's first line is, the line CRC taken
 // from there on).
 Outcome Handle(const std::string& text, const ParsingPlan& plan, std::size_t piece = 1 << 20,
@@ -138,8 +128,8 @@ std::string AsPublished(std::string_view input) {
   return line_break == std::string::npos ? std::string() : text.substr(line_break + 2);
 }
 
-// The same read line by line with LineReader's own rule, the CRC by its definition, as the
-// plain reference.
+// The same read line by line with LineReader's own rule, the CRC by its bitwise definition,
+// as the plain reference.
 Outcome ReadByLines(const std::string& text, std::size_t piece = 1 << 20,
                     std::size_t fail_at = kNoFailure) {
   LineReader list;
@@ -155,7 +145,7 @@ Outcome ReadByLines(const std::string& text, std::size_t piece = 1 << 20,
     if (line.View().find('7') != std::string_view::npos) ++outcome.count;
   }
   const std::string published = AsPublished(text.substr(0, std::min(fail_at, text.size())));
-  outcome.crc = BitByBitCrc(published);
+  outcome.crc = testing::PlainCrc16(published);
   outcome.read_failed = list.ReadFailed();
   list.Close();
   return outcome;

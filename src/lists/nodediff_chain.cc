@@ -74,12 +74,6 @@ class HeldText final : public ByteSource {
     return text_->Read(buffer, capacity);
   }
   bool Close() override { return text_->Close(); }
-  std::int64_t SizeHint() const override { return text_->SizeHint(); }
-  std::int64_t Offset() const override { return text_->Offset(); }
-  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
-                      std::int64_t capacity) const override {
-    return text_->ReadAt(offset, buffer, capacity);
-  }
 
  private:
   OpenFiles files_;  // declared first, so that the text reading them goes first
