@@ -59,9 +59,10 @@ struct Batch {
   }
 };
 
-// Batches go round a ring. Whoever prepares one cuts its chunk first, one thread at a
-// time, in list order; the calling thread applies the oldest once it is prepared, which
-// frees its place. Without workers it cuts and prepares each batch itself, in turn.
+// Batches go round a ring. The calling thread cuts the chunks, in list order, and applies
+// the oldest batch once it is prepared, which frees its place; workers, where they run,
+// prepare the batches cut, and the calling thread too when it has nothing else to do.
+// Without workers it prepares each batch itself, in turn.
 class Pipeline {
  public:
   Pipeline(LineReader& list, LineHandler& handler, const ParsingPlan& plan, bool take_crc)
@@ -69,17 +70,17 @@ class Pipeline {
         cutter_(list, plan.chunk_bytes),
         take_crc_(take_crc),
         workers_wanted_(plan.threads - 1),
-        // Room for a dozen batches beyond those being prepared, so that the batches
-        // prepared out of turn do not stop the others while the oldest is still prepared;
-        // one thread has but one batch at a time.
-        ring_(plan.threads > 1 ? static_cast<std::size_t>(plan.threads) + 12 : 1) {}
+        // Room for a batch being cut and one being applied beyond one for each worker:
+        // more chunks in flight were slower, their memory no longer in the caches when
+        // they are cut; one thread has but one batch at a time.
+        ring_(plan.threads > 1 ? static_cast<std::size_t>(plan.threads) + 2 : 1) {}
 
   ~Pipeline() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    to_cut_.notify_all();
+    to_prepare_.notify_all();
     workers_.Join();
   }
   Pipeline(const Pipeline&) = delete;
@@ -96,16 +97,16 @@ class Pipeline {
         if (take_crc_)
           handled.crc = CombineCrc16(handled.crc, batch.lines.crc, batch.lines.crc_length);
         lock.lock();
-        const bool ring_was_full = cut_ - applied_ == ring_.size();
         ++applied_;
-        if (ring_was_full) to_cut_.notify_one();
-        continue;
-      }
-      if (ended_ && applied_ == cut_) break;
-      if (workers_.Running() > 0) {
-        to_apply_.wait(lock, [this] { return OldestIsPrepared() || (ended_ && applied_ == cut_); });
+      } else if (ended_ && applied_ == cut_) {
+        break;
+      } else if (!ended_ && cut_ - applied_ < ring_.size()) {
+        Cut(lock);
+      } else if (taken_ < cut_) {
+        // Every worker is busy (few cores): this thread prepares the next batch itself.
+        Prepare(lock, taken_++);
       } else {
-        CutAndPrepare(lock);
+        to_apply_.wait(lock);
       }
     }
     lock.unlock();
@@ -118,29 +119,35 @@ class Pipeline {
   bool OldestIsPrepared() const {
     return applied_ < cut_ && ring_[applied_ % ring_.size()].is_prepared;
   }
-  bool MayCut() const { return !ended_ && !cutting_ && cut_ - applied_ < ring_.size(); }
 
-  // Cuts the next chunk and prepares its batch; called (when MayCut) and left with lock
-  // held.
-  void CutAndPrepare(std::unique_lock<std::mutex>& lock) {
-    cutting_ = true;
+  // Cuts the next chunk into the ring and has its batch prepared; called and left with
+  // lock held.
+  void Cut(std::unique_lock<std::mutex>& lock) {
     const std::size_t number = cut_;
     Batch& batch = ring_[number % ring_.size()];
     lock.unlock();
     const bool more = cutter_.Next(&batch.lines);
     lock.lock();
-    cutting_ = false;
     if (!more) {
       ended_ = true;
-      to_apply_.notify_one();
-      to_cut_.notify_all();
+      to_prepare_.notify_all();
       return;
     }
     batch.is_prepared = false;
     ++cut_;
     // A list of one chunk has nothing to share: threads start once there is a second.
     if (cut_ == 2 && workers_wanted_ > 0) StartWorkers();
-    to_cut_.notify_one();
+    if (workers_.Running() > 0) {
+      to_prepare_.notify_one();
+      return;
+    }
+    ++taken_;
+    Prepare(lock, number);
+  }
+
+  // Prepares the batch of chunk number; called and left with lock held.
+  void Prepare(std::unique_lock<std::mutex>& lock, std::size_t number) {
+    Batch& batch = ring_[number % ring_.size()];
     lock.unlock();
     batch.PrepareAll(handler_, take_crc_);
     lock.lock();
@@ -152,27 +159,30 @@ class Pipeline {
     workers_.Start(workers_wanted_, [this](int /*worker*/) {
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
-        to_cut_.wait(lock, [this] { return stopping_ || ended_ || MayCut(); });
-        if (stopping_ || ended_) return;
-        CutAndPrepare(lock);
+        to_prepare_.wait(lock, [this] { return stopping_ || ended_ || taken_ < cut_; });
+        if (taken_ < cut_ && !stopping_) {
+          Prepare(lock, taken_++);
+        } else {
+          return;
+        }
       }
     });
   }
 
   LineHandler& handler_;
-  ChunkCutter cutter_;  // only the thread that has set cutting_ uses it
+  ChunkCutter cutter_;  // only the calling thread uses it
   const bool take_crc_;
   const int workers_wanted_;
   std::vector<Batch> ring_;
   platform::WorkerThreads workers_;
   std::mutex mutex_;
-  std::condition_variable to_cut_;    // a worker waits for its turn to cut
-  std::condition_variable to_apply_;  // the calling thread waits for the oldest batch
-  // Counts of batches, ever growing, guarded by mutex_: cut (and being prepared or
-  // prepared), and applied.
+  std::condition_variable to_prepare_;  // a worker waits for a batch to prepare
+  std::condition_variable to_apply_;    // the calling thread waits for the oldest batch
+  // Counts of batches, ever growing, guarded by mutex_: cut, taken to be prepared, and
+  // applied.
   std::size_t cut_ = 0;
+  std::size_t taken_ = 0;
   std::size_t applied_ = 0;
-  bool cutting_ = false;
   bool ended_ = false;
   bool stopping_ = false;
 };
