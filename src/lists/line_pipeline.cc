@@ -13,6 +13,8 @@
 namespace vantrope {
 namespace {
 
+constexpr std::size_t kChunksBeforeWorkers = 4;
+
 // A chunk of the list and the batch of offers its lines make.
 struct Batch {
   LineChunk lines;
@@ -70,10 +72,7 @@ class Pipeline {
         cutter_(list, plan.chunk_bytes),
         take_crc_(take_crc),
         workers_wanted_(plan.threads - 1),
-        // Room for a batch being cut and one being applied beyond one for each worker:
-        // more chunks in flight were slower, their memory no longer in the caches when
-        // they are cut; one thread has but one batch at a time.
-        ring_(plan.threads > 1 ? static_cast<std::size_t>(plan.threads) + 2 : 1) {}
+        ring_(1) {}
 
   ~Pipeline() {
     {
@@ -101,6 +100,16 @@ class Pipeline {
       } else if (ended_ && applied_ == cut_) {
         break;
       } else if (!ended_ && cut_ - applied_ < ring_.size()) {
+        // Starting the workers costs about what preparing a few chunks does: a list of a
+        // few chunks (most lists, a sysop's weekly ones too) is read without them, in one
+        // batch's room. Nothing is in flight here, so the ring may grow.
+        if (cut_ == kChunksBeforeWorkers && workers_wanted_ > 0) {
+          // Room for a batch being cut and one being applied beyond one for each worker:
+          // more chunks in flight were slower, their memory no longer in the caches when
+          // they are cut.
+          ring_.resize(static_cast<std::size_t>(workers_wanted_) + 3);
+          StartWorkers();
+        }
         Cut(lock);
       } else if (taken_ < cut_) {
         // Every worker is busy (few cores): this thread prepares the next batch itself.
@@ -135,8 +144,6 @@ class Pipeline {
     }
     batch.is_prepared = false;
     ++cut_;
-    // A list of one chunk has nothing to share: threads start once there is a second.
-    if (cut_ == 2 && workers_wanted_ > 0) StartWorkers();
     if (workers_.Running() > 0) {
       to_prepare_.notify_one();
       return;
