@@ -53,6 +53,9 @@ class ChunkCutter {
   // Reads what list has not read as lines, in chunks of chunk_bytes (at least 1).
   ChunkCutter(LineReader& list, std::size_t chunk_bytes);
 
+  // From the next chunk on, chunks of chunk_bytes, from 1 to the constructor's.
+  void SetChunkBytes(std::size_t chunk_bytes) { chunk_bytes_ = chunk_bytes; }
+
   // The next lines into chunk; false at the end of the input (after a SUB, a failure or
   // the last byte).
   bool Next(LineChunk* chunk);
@@ -67,7 +70,7 @@ class ChunkCutter {
   void Carry(const unsigned char* bytes, std::size_t count);
 
   LineReader& list_;
-  const std::size_t chunk_bytes_;
+  std::size_t chunk_bytes_;
   std::unique_ptr<unsigned char[]> carried_;  // the start of the next chunk's first line
   std::size_t carried_size_ = 0;
   bool ended_ = false;

@@ -13,7 +13,11 @@
 namespace vantrope {
 namespace {
 
-constexpr std::size_t kChunksBeforeWorkers = 4;
+// Until workers start, chunks of at most 64 KiB: one batch's room, used again and again, is
+// all a short list's run touches for them. Starting the workers costs about what preparing
+// a MiB of the list does, so they start once the list goes on past its first 16 chunks.
+constexpr std::size_t kChunkBytesOnOneThread = 64 * 1024;
+constexpr std::size_t kChunksBeforeWorkers = 16;
 
 // A chunk of the list and the batch of offers its lines make.
 struct Batch {
@@ -70,9 +74,12 @@ class Pipeline {
   Pipeline(LineReader& list, LineHandler& handler, const ParsingPlan& plan, bool take_crc)
       : handler_(handler),
         cutter_(list, plan.chunk_bytes),
+        chunk_bytes_(plan.chunk_bytes),
         take_crc_(take_crc),
         workers_wanted_(plan.threads - 1),
-        ring_(1) {}
+        ring_(1) {
+    cutter_.SetChunkBytes(std::min(plan.chunk_bytes, kChunkBytesOnOneThread));
+  }
 
   ~Pipeline() {
     {
@@ -100,10 +107,10 @@ class Pipeline {
       } else if (ended_ && applied_ == cut_) {
         break;
       } else if (!ended_ && cut_ - applied_ < ring_.size()) {
-        // Starting the workers costs about what preparing a few chunks does: a list of a
-        // few chunks (most lists, a sysop's weekly ones too) is read without them, in one
-        // batch's room. Nothing is in flight here, so the ring may grow.
+        // Most lists (a sysop's weekly ones too) end before the workers start. Nothing is
+        // in flight here, so the ring may grow.
         if (cut_ == kChunksBeforeWorkers && workers_wanted_ > 0) {
+          cutter_.SetChunkBytes(chunk_bytes_);
           // Room for a batch being cut and one being applied beyond one for each worker:
           // more chunks in flight were slower, their memory no longer in the caches when
           // they are cut.
@@ -178,6 +185,7 @@ class Pipeline {
 
   LineHandler& handler_;
   ChunkCutter cutter_;  // only the calling thread uses it
+  const std::size_t chunk_bytes_;
   const bool take_crc_;
   const int workers_wanted_;
   std::vector<Batch> ring_;

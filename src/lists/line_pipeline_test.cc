@@ -223,6 +223,20 @@ TEST(LinePipelineTest, TheCrcOfManyLinesWithLoneBreaks) {
   }
 }
 
+// A list long enough for the workers to start, after the smaller chunks read before them,
+// with chunks that grow then (and chunks that do not).
+TEST(LinePipelineTest, ALongListReadBeforeAndAfterTheWorkersStart) {
+  const std::string text = MixedList(200000);
+  ASSERT_GT(text.size(), std::size_t{2} << 20);
+  const Outcome serial = ReadByLines(text);
+  for (const ParsingPlan& plan :
+       {ParsingPlan{}, ParsingPlan{2, 100000}, ParsingPlan{4, 1 << 20}, ParsingPlan{3, 30000}}) {
+    SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
+                 std::to_string(plan.chunk_bytes));
+    ASSERT_EQ(Handle(text, plan, 70000), serial);
+  }
+}
+
 // The parts one after another. (Built by appending: g++ 12 at -O3 sees a false overlap in
 // "text" + std::string(...).)
 std::string Join(std::initializer_list<std::string_view> parts) {
