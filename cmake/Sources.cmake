@@ -28,7 +28,6 @@ set(vantrope_library_sources
   io/line_chunks.cc
   io/line_reader.cc
   io/line_writer.cc
-  io/read_ahead_source.cc
   io/whole_line_reader.cc
   archive/archive_signature.cc
   archive/list_file_source.cc
@@ -104,7 +103,6 @@ set(vantrope_unit_test_sources
   io/line_break_search_test.cc
   io/line_reader_test.cc
   io/line_writer_test.cc
-  io/read_ahead_source_test.cc
   archive/archive_signature_test.cc
   archive/list_file_source_test.cc
   archive/zip_archive_test.cc

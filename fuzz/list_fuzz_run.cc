@@ -286,10 +286,11 @@ void RunListFuzz(ListKindUnderTest kind, const std::uint8_t* data, std::size_t s
   // The same list parsed on several threads, in chunks of 1 to 64 bytes (so cut at every
   // kind of line, in a line, between CR and LF, in a line longer than a chunk, in front of
   // a SUB), gives the same console and node file byte for byte.
-  const ParsingPlan plan{2 + static_cast<int>(size % 3), size % 4, 1 + (size / 4) % 64};
-  Require(ThreadedRun(kind, run, excludes, plan, folder) ==
-              std::make_pair(console_text, ReadWholeFile(folder + "nodes")),
-          "a run on several threads writes what a run on one thread writes");
+  const ParsingPlan plan{1 + static_cast<int>(size % 4), 1 + (size / 4) % 64};
+  Require(
+      ThreadedRun(kind, run, excludes, plan, folder) ==
+          std::make_pair(console_text, ReadWholeFile(folder + "nodes")),
+      "a run in chunks of a few bytes, on one thread or several, writes what a plain run writes");
   if (LooksLikeArchive(fuzzed_list) && !run.pad_to_buffer_boundary) return;
 
   std::string expected_console =

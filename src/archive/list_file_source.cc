@@ -8,7 +8,6 @@
 #include "archive/random_access_input.h"
 #include "archive/zip_archive.h"
 #include "archive/zip_member_source.h"
-#include "io/read_ahead_source.h"
 #include "platform/platform.h"
 
 namespace vantrope {
@@ -20,11 +19,9 @@ namespace {
 // its result is no failure of the list.
 class ListTextSource final : public ByteSource {
  public:
-  // at_offsets: the file may be read at offsets too (a plain file opened by its name, read
-  // from its first byte).
   ListTextSource(platform::FileHandle handle, const unsigned char* start, long count,
-                 std::int64_t start_end, bool at_offsets)
-      : handle_(handle), count_(count), start_end_(start_end), at_offsets_(at_offsets) {
+                 std::int64_t start_end)
+      : handle_(handle), count_(count), start_end_(start_end) {
     std::memcpy(start_, start, static_cast<std::size_t>(count));
   }
   ~ListTextSource() override { Close(); }
@@ -39,23 +36,7 @@ class ListTextSource final : public ByteSource {
       return taken;
     }
     if (start_end_ <= 0) return start_end_;
-    const std::int64_t got = platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
-    if (got > 0) read_after_start_ += got;
-    return got;
-  }
-
-  std::int64_t Offset() const override {
-    return at_offsets_ && start_end_ > 0 ? given_ + read_after_start_ : -1;
-  }
-  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
-                      std::int64_t capacity) const override {
-    return platform::CurrentPlatform().ReadBytesAt(handle_, offset, buffer, capacity);
-  }
-
-  std::int64_t SizeHint() const override {
-    std::uint64_t size = 0;
-    if (!handle_.IsOpen() || !platform::CurrentPlatform().FileSize(handle_, &size)) return -1;
-    return static_cast<std::int64_t>(size);
+    return platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
   }
 
   bool Close() override {
@@ -72,8 +53,6 @@ class ListTextSource final : public ByteSource {
   // What the reading of the first bytes ended with: 0 at the end of the input, -1 on a
   // failure, 1 when it ended with all the bytes it wanted and the file goes on.
   std::int64_t start_end_;
-  const bool at_offsets_;
-  std::int64_t read_after_start_ = 0;  // by ReadBytes, after the first bytes
 };
 
 // The list behind handle, by its first count bytes: a text (made by make_text), the list
@@ -97,9 +76,7 @@ ListOpening OpenByKind(platform::FileHandle handle, const unsigned char* start, 
   if (!OpenFileInput(handle, &input)) return ListOpening::kCannotUnpack;
   ZipMember member;
   if (!FindListMember(*input, &member)) return ListOpening::kCannotUnpack;
-  // Unpacking takes about as long as parsing, so it runs ahead on a thread of its own.
-  *source = std::make_unique<ReadAheadSource>(
-      std::make_unique<ZipMemberSource>(std::move(input), member));
+  *source = std::make_unique<ZipMemberSource>(std::move(input), member);
   return ListOpening::kOpened;
 }
 
@@ -115,25 +92,16 @@ struct ListFile::Held {
 namespace {
 
 // One pass over a text held open elsewhere, read at offsets from its first byte, so that
-// no other pass moves it; the parsing threads may read it at offsets too.
+// no other pass moves it.
 class TextPass final : public ByteSource {
  public:
   explicit TextPass(platform::FileHandle handle) : handle_(handle) {}
 
   std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
-    const std::int64_t got = ReadAt(static_cast<std::uint64_t>(offset_), buffer, capacity);
+    const std::int64_t got = platform::CurrentPlatform().ReadBytesAt(
+        handle_, static_cast<std::uint64_t>(offset_), buffer, capacity);
     if (got > 0) offset_ += got;
     return got;
-  }
-  std::int64_t Offset() const override { return offset_; }
-  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
-                      std::int64_t capacity) const override {
-    return platform::CurrentPlatform().ReadBytesAt(handle_, offset, buffer, capacity);
-  }
-  std::int64_t SizeHint() const override {
-    std::uint64_t size = 0;
-    if (!platform::CurrentPlatform().FileSize(handle_, &size)) return -1;
-    return static_cast<std::int64_t>(size);
   }
   bool Close() override { return true; }
 
@@ -197,8 +165,8 @@ ListOpening ListFile::Open(const Str255& path, std::unique_ptr<ListFile>* file) 
 
 std::unique_ptr<ByteSource> ListFile::Read() const {
   if (!held_->archive) return std::make_unique<TextPass>(held_->text);
-  return std::make_unique<ReadAheadSource>(std::make_unique<ZipMemberSource>(
-      std::make_unique<BorrowedInput>(*held_->archive), held_->member));
+  return std::make_unique<ZipMemberSource>(std::make_unique<BorrowedInput>(*held_->archive),
+                                           held_->member);
 }
 
 ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* source) {
@@ -214,14 +182,10 @@ ListOpening OpenListInput(const Str255& path, std::unique_ptr<ByteSource>* sourc
     if (got <= 0) break;
     count += static_cast<long>(got);
   }
-  // An archive needs random access, which standard input does not give; nor is a text read
-  // at offsets there, which begins where the caller left it.
-  std::uint64_t size = 0;
-  const bool at_offsets = !path.Empty() && platform.FileSize(handle, &size);
+  // An archive needs random access, which standard input does not give.
   return OpenByKind(
       handle, start, count, !path.Empty(),
-      [&] { return std::make_unique<ListTextSource>(handle, start, count, got, at_offsets); },
-      source);
+      [&] { return std::make_unique<ListTextSource>(handle, start, count, got); }, source);
 }
 
 }  // namespace vantrope

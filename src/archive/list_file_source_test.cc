@@ -60,37 +60,6 @@ TEST(ListFileSourceTest, AListInputIsReadWholeFromItsStart) {
   }
 }
 
-// A plain file opened by its name may also be read at offsets, the parsing threads each
-// reading their part: its offset is that of the next byte Read gives, the first bytes
-// read to tell its kind among them. Standard input, which the caller may have read
-// from, and a file too short for its first bytes give no offset.
-TEST(ListFileSourceTest, APlainFileGivesItsOffsetAndIsReadAtOffsets) {
-  const std::string text = "N1\r\nN2\r\nN3\r\n";
-  FakePlatform fake;
-  platform::ScopedPlatformOverride use_fake(fake);
-  fake.AddFile("list", text);
-  fake.AddFile("short", "N1");
-  fake.SetStandardInput(text);
-  std::unique_ptr<ByteSource> source;
-  ASSERT_EQ(OpenListInput("list", &source), ListOpening::kOpened);
-  unsigned char buffer[16];
-  std::int64_t given = 0;
-  for (const std::int64_t piece : {3, 1, 4, 2}) {
-    EXPECT_EQ(source->Offset(), given);
-    given += source->Read(buffer, piece);
-  }
-  EXPECT_EQ(source->Offset(), given);
-  ASSERT_EQ(source->ReadAt(4, buffer, 4), 4);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 4), "N2\r\n");
-  EXPECT_EQ(source->Offset(), given) << "a read at an offset leaves Read's place alone";
-  EXPECT_EQ(ReadAll(*source, 64).bytes, text.substr(static_cast<std::size_t>(given)));
-
-  for (const char* name : {"", "short"}) {
-    ASSERT_EQ(OpenListInput(Str255(name), &source), ListOpening::kOpened) << name;
-    EXPECT_EQ(source->Offset(), -1) << name;
-  }
-}
-
 TEST(ListFileSourceTest, AFailureInTheFirstBytesEndsTheInputAfterThem) {
   for (const std::int64_t offset : {0, 2, 5, 7}) {
     SCOPED_TRACE(offset);

@@ -16,18 +16,6 @@ class ByteSource {
   virtual std::int64_t Read(unsigned char* buffer, std::int64_t capacity) = 0;
   // Releases what the source holds; false when that reports a failure.
   virtual bool Close() = 0;
-  // The bytes the source holds in all, where it knows them before it is read (a plain
-  // file does); -1 where it does not. Only a hint of how much work is ahead.
-  virtual std::int64_t SizeHint() const { return -1; }
-  // For a source that may also be read at offsets, on several threads at once (a named
-  // plain file): the offset of the byte Read gives next; -1 for any other source.
-  virtual std::int64_t Offset() const { return -1; }
-  // Up to capacity bytes from offset, counted as Read counts them, leaving Read's place
-  // alone; only for a source whose Offset is not -1.
-  virtual std::int64_t ReadAt(std::uint64_t /*offset*/, unsigned char* /*buffer*/,
-                              std::int64_t /*capacity*/) const {
-    return -1;
-  }
 };
 
 }  // namespace vantrope

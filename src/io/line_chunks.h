@@ -1,12 +1,14 @@
 // Line chunks: the rest of a LineReader's input read as raw stretches of whole lines, so
 // that they may be split into lines and have their line CRC taken on other threads. The
-// reading side only reads and stops at the SUB that ends the input: ChunkCutter reads in
-// turn and cuts each chunk after its last line break; OffsetChunks reads chunk after
-// chunk of a plain file at their offsets, on several threads at once. SplitChunk splits a
-// chunk with LineReader's line rule and gives the chunk's share of the line CRC, which
-// LineReader::AppendLineCrc joins in list order. A line that does not fit in a chunk is
-// read by the reading side itself, its first 255 bytes kept, so that memory stays bounded
-// for any input.
+// line CRC is the CRC-16/XMODEM of every byte of every line (also those past the 255th,
+// which the line is cut at) and every line break, counted as CR LF whatever it is; a last
+// line without a line break adds none, and the SUB that ends the input adds nothing. So
+// it is that of the text as published, whatever became of its line breaks on the way.
+// ChunkCutter reads in turn, stops at the SUB that ends the input and cuts each chunk after
+// its last line break. SplitChunk splits a chunk with LineReader's line rule and gives the
+// chunk's share of the line CRC, which the caller joins in list order (CombineCrc16). A
+// line that does not fit in a chunk is read by the cutter itself, its first 255 bytes kept,
+// so that memory stays bounded for any input.
 // Checked against LineReader for chunks of 1 byte up, at every kind of line, by
 // line_pipeline_test.cc and the list fuzz targets (fuzz/list_fuzz_run.cc).
 #ifndef VANTROPE_IO_LINE_CHUNKS_H_
@@ -14,8 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "io/crc16.h"
 #include "io/line_break_search.h"
@@ -25,13 +27,15 @@
 namespace vantrope {
 
 struct LineChunk {
-  std::vector<unsigned char> bytes;  // whole lines from begin to size
+  // Whole lines from begin to size, in room for capacity bytes: not zeroed, since only the
+  // bytes read into it are looked at (zeroing cost a short list's run a sixth more).
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t size = 0;
   // The chunk ends the input: its last line may have no line break, and a CR at its end
   // ends a line by itself.
   bool ends_input = false;
-  bool read_failed = false;  // it ends the input at a failed read (OffsetChunks)
   // After the lines in bytes, one line that did not fit in a chunk: its first 255 bytes in
   // long_line, its share of the line CRC in the long_line_crc fields, taken as it is read.
   bool is_long_line = false;
@@ -49,6 +53,9 @@ class ChunkCutter {
   // Reads what list has not read as lines, in chunks of chunk_bytes (at least 1).
   ChunkCutter(LineReader& list, std::size_t chunk_bytes);
 
+  // From the next chunk on, chunks of chunk_bytes, from 1 to the constructor's.
+  void SetChunkBytes(std::size_t chunk_bytes) { chunk_bytes_ = chunk_bytes; }
+
   // The next lines into chunk; false at the end of the input (after a SUB, a failure or
   // the last byte).
   bool Next(LineChunk* chunk);
@@ -63,41 +70,10 @@ class ChunkCutter {
   void Carry(const unsigned char* bytes, std::size_t count);
 
   LineReader& list_;
-  const std::size_t chunk_bytes_;
-  std::vector<unsigned char> carried_;  // the start of the next chunk's first line
+  std::size_t chunk_bytes_;
+  std::unique_ptr<unsigned char[]> carried_;  // the start of the next chunk's first line
   std::size_t carried_size_ = 0;
   bool ended_ = false;
-};
-
-// A plain file's rest, from the offset where a LineReader handed it over
-// (LineReader::HandOverAtOffsets), as chunks read at their offsets, each on its own: chunk
-// n holds the lines that start in the n-th stretch of chunk_bytes bytes. Whether a place
-// starts a line shows in the byte before it and the byte itself (after an LF, or after a
-// CR that no LF follows), so each chunk finds its lines without the others. Read may run
-// on several threads at once.
-class OffsetChunks {
- public:
-  OffsetChunks(const LineReader& list, std::uint64_t offset, std::size_t chunk_bytes);
-
-  // Chunk n into chunk. It ends the input when the input's end, a SUB or a failed read
-  // lies in it (or before it): those after it are past the end.
-  void Read(std::size_t n, LineChunk* chunk) const;
-
- private:
-  // Reads bytes from offset into bytes after have until count are there, the input ends
-  // (*ended) or a read fails (*ended and *failed), leaving out a SUB and what follows it
-  // (*ended); the new have.
-  std::size_t Fill(std::vector<unsigned char>& bytes, std::size_t have, std::size_t count,
-                   std::uint64_t offset, bool* ended, bool* failed) const;
-  // The line from bytes[at] on lies beyond the chunk's stretch and does not end within the
-  // first bytes after it: it is read to its end from offset (the file's offset of
-  // bytes[have]) as chunk's long line.
-  void ReadLongLine(LineChunk* chunk, std::size_t at, std::size_t have, std::uint64_t offset,
-                    bool ended, bool failed) const;
-
-  const LineReader& list_;
-  const std::uint64_t offset_;
-  const std::size_t chunk_bytes_;
 };
 
 // Calls line(view, cut) for every line of a chunk, in order (view into the chunk, its first
@@ -106,7 +82,7 @@ class OffsetChunks {
 template <typename LineVisitor>
 void SplitChunk(LineChunk& chunk, bool take_crc, LineVisitor&& line) {
   static constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
-  const unsigned char* const bytes = chunk.bytes.data() + chunk.begin;
+  const unsigned char* const bytes = chunk.bytes.get() + chunk.begin;
   const std::size_t size = chunk.size - chunk.begin;
   GatheredCrc16 crc;
   std::size_t crc_from = 0;  // the first byte not in crc yet

@@ -2,16 +2,9 @@
 
 #include <cstring>
 
-#include "io/crc16.h"
 #include "io/line_break_search.h"
 
 namespace vantrope {
-namespace {
-
-constexpr unsigned char kLineBreak[2] = {kCarriageReturn, kLineFeed};
-
-}  // namespace
-
 LineReader::LineReader() = default;
 
 LineReader::~LineReader() {
@@ -21,8 +14,6 @@ LineReader::~LineReader() {
 bool LineReader::OpenForReading(const Str255& name) {
   Close();
   read_failed_ = false;
-  taking_line_crc_ = false;
-  line_crc_.Reset();
   if (!platform::CurrentPlatform().OpenForReading(name, &handle_)) return false;
   mode_ = Mode::kReading;
   return true;
@@ -31,39 +22,8 @@ bool LineReader::OpenForReading(const Str255& name) {
 void LineReader::OpenSource(std::unique_ptr<ByteSource> source) {
   Close();
   read_failed_ = false;
-  taking_line_crc_ = false;
-  line_crc_.Reset();
   source_ = std::move(source);
   mode_ = Mode::kReading;
-}
-
-void LineReader::StartLineCrc() {
-  taking_line_crc_ = true;
-  line_crc_.Reset();
-  crc_from_ = start_;
-}
-
-std::uint16_t LineReader::LineCrc() {
-  if (taking_line_crc_) TakeLineCrcUpTo(start_);
-  return line_crc_.Value();
-}
-
-void LineReader::TakeLineCrcUpTo(long end) {
-  if (end > crc_from_) {
-    line_crc_.Add(buffer_.get() + crc_from_, static_cast<std::size_t>(end - crc_from_));
-  }
-  crc_from_ = end;
-}
-
-void LineReader::CountLoneLineFeed(long at) {
-  TakeLineCrcUpTo(at);
-  line_crc_.Add(kLineBreak, sizeof kLineBreak);
-  crc_from_ = at + 1;
-}
-
-void LineReader::CountLoneCarriageReturn() {
-  TakeLineCrcUpTo(start_);
-  line_crc_.Add(&kLineFeed, 1);
 }
 
 bool LineReader::FillBuffer() {
@@ -71,10 +31,7 @@ bool LineReader::FillBuffer() {
   // Not zeroed: only bytes read into it are ever looked at, and zeroing would touch every
   // page of it at once, also for a file of a few lines.
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
-  if (start_ == end_) {
-    if (taking_line_crc_) TakeLineCrcUpTo(end_);
-    start_ = end_ = crc_from_ = 0;
-  }
+  if (start_ == end_) start_ = end_ = 0;
   const long room = kBufferSize - end_;
   const std::int64_t got =
       source_ ? source_->Read(buffer_.get() + end_, room)
@@ -134,16 +91,11 @@ Str255 LineReader::ReadLine() {
     if (start_ == end_) continue;
     const unsigned char byte = bytes[start_];
     if (byte == kEndOfFile) break;
-    if (byte == kLineFeed) {
-      if (taking_line_crc_) CountLoneLineFeed(start_);
+    ++start_;
+    // After a CR, an LF belongs to the same line break.
+    if (byte == kCarriageReturn && (start_ < end_ || FillBuffer()) &&
+        buffer_[start_] == kLineFeed) {
       ++start_;
-      break;
-    }
-    ++start_;  // a CR
-    if ((start_ < end_ || FillBuffer()) && buffer_[start_] == kLineFeed) {
-      ++start_;
-    } else if (taking_line_crc_) {
-      CountLoneCarriageReturn();
     }
     break;
   }
@@ -174,14 +126,6 @@ std::string_view LineReader::ReadLineView() {
                                   static_cast<std::size_t>(stop - start_));
       start_ = next;
       last_line_cut_ = false;  // its line break lies within its first 255 bytes
-      // A line break of one byte is an LF or a lone CR; CR LF stands as the CRC counts it.
-      if (taking_line_crc_ && next == stop + 1) {
-        if (bytes[stop] == kLineFeed) {
-          CountLoneLineFeed(stop);
-        } else {
-          CountLoneCarriageReturn();
-        }
-      }
       return line;
     }
   }
@@ -196,17 +140,14 @@ std::string_view LineReader::ReadLineAside() {
 std::int64_t LineReader::ReadRawBytes(unsigned char* buffer, std::int64_t capacity) {
   if (mode_ != Mode::kReading || capacity <= 0) return 0;
   if (start_ < end_) {
-    // The buffered bytes go first; those the line CRC has not taken yet go in before.
-    if (taking_line_crc_) TakeLineCrcUpTo(start_);
+    // The buffered bytes go first.
     const long count = end_ - start_ < capacity ? end_ - start_ : static_cast<long>(capacity);
     std::memcpy(buffer, buffer_.get() + start_, static_cast<std::size_t>(count));
     start_ += count;
-    crc_from_ = start_;
     return count;
   }
   if (input_done_) return 0;
-  if (taking_line_crc_) TakeLineCrcUpTo(start_);
-  start_ = end_ = crc_from_ = 0;
+  start_ = end_ = 0;
   const std::int64_t got = source_
                                ? source_->Read(buffer, capacity)
                                : platform::CurrentPlatform().ReadBytes(handle_, buffer, capacity);
@@ -218,32 +159,7 @@ std::int64_t LineReader::ReadRawBytes(unsigned char* buffer, std::int64_t capaci
   return got;
 }
 
-std::int64_t LineReader::HandOverAtOffsets() {
-  if (mode_ != Mode::kReading || input_done_ || !source_) return -1;
-  const std::int64_t source_offset = source_->Offset();
-  if (source_offset < 0) return -1;
-  if (taking_line_crc_) TakeLineCrcUpTo(start_);
-  const std::int64_t offset = source_offset - (end_ - start_);
-  start_ = end_ = crc_from_ = 0;
-  input_done_ = true;
-  return offset;
-}
-
-std::int64_t LineReader::ReadRawBytesAt(std::uint64_t offset, unsigned char* buffer,
-                                        std::int64_t capacity) const {
-  return source_ ? source_->ReadAt(offset, buffer, capacity) : -1;
-}
-
-void LineReader::AppendLineCrc(std::uint16_t crc, std::uint64_t length) {
-  if (taking_line_crc_) line_crc_.Reset(CombineCrc16(line_crc_.Value(), crc, length));
-}
-
-std::int64_t LineReader::SizeHint() const {
-  return source_ ? source_->SizeHint() : -1;
-}
-
 bool LineReader::Close() {
-  if (mode_ == Mode::kReading && taking_line_crc_) TakeLineCrcUpTo(start_);
   bool ok = true;
   if (source_) {
     if (!source_->Close()) ok = false;
@@ -254,7 +170,7 @@ bool LineReader::Close() {
     handle_ = platform::FileHandle();
   }
   mode_ = Mode::kClosed;
-  start_ = end_ = crc_from_ = 0;
+  start_ = end_ = 0;
   input_done_ = false;
   return ok;
 }

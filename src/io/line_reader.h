@@ -2,13 +2,12 @@
 // a buffer of 64 KiB. The one line rule: a line ends at LF, CR LF or a lone CR; a line
 // longer than 255 bytes is cut and the rest skipped with its line break; the byte 26
 // (SUB) ends the input wherever it stands. A read failure is remembered, so that the
-// caller can report it. A reader may have the lines' CRC taken as they are read (lists
-// carry one in their first line).
-// Line splitting and the line CRC are checked against the line rule's cases, fed in
-// pieces from one byte to a whole buffer, by line_reader_test.cc, and against a
-// byte-by-byte reading of the rule and the CRC in the list fuzz targets
-// (fuzz/fuzz_support.cc), the hand-over of the rest of the input by line_pipeline_test.cc;
-// measured by bench/nodelist_bench.sh.
+// caller can report it. A list's lines after its first are cut from the rest of the
+// input in chunks (io/line_chunks.h), which also take their CRC.
+// Line splitting is checked against the line rule's cases, fed in pieces from one byte to
+// a whole buffer, by line_reader_test.cc, and against a byte-by-byte reading of the rule
+// in the list fuzz targets (fuzz/fuzz_support.cc), the hand-over of the rest of the input
+// by line_pipeline_test.cc.
 #ifndef VANTROPE_IO_LINE_READER_H_
 #define VANTROPE_IO_LINE_READER_H_
 
@@ -17,7 +16,6 @@
 #include <string_view>
 
 #include "io/byte_source.h"
-#include "io/crc16.h"
 #include "platform/platform.h"
 #include "text/str255.h"
 
@@ -50,40 +48,12 @@ class LineReader {
   bool LastLineCut() const { return last_line_cut_; }
   // True once a read failed; the input then ended where the failure happened.
   bool ReadFailed() const { return read_failed_; }
-  // From the next line on, every byte of every line (also those past the 255th, which
-  // ReadLine skips) and every line break, counted as CR LF whatever it is, go into a
-  // CRC-16/XMODEM; a last line without a line break adds none. The SUB that ends the
-  // input adds nothing. So the CRC is that of the text as published, whatever became of
-  // its line breaks on the way.
-  void StartLineCrc();
-  // The CRC of what was read since StartLineCrc (0 when it was not called), also after
-  // Close.
-  std::uint16_t LineCrc();
-
-  // For a caller that splits the rest of the input into lines itself (several threads do,
-  // line_pipeline.h): the bytes after the last line read, first those still buffered,
-  // then straight from the input, SUB included. Up to capacity bytes into buffer: the
+  // For a caller that cuts the rest of the input into lines itself (io/line_chunks.h): the
+  // bytes after the last line read, first those still buffered, then straight from the
+  // input, SUB included. Up to capacity bytes into buffer: the
   // count (> 0), 0 at the end of the input, -1 on a failure (ReadFailed is then true).
   // Once called, no further line is read.
   std::int64_t ReadRawBytes(unsigned char* buffer, std::int64_t capacity);
-  // The same for a caller that reads the rest itself at offsets, on several threads at
-  // once (io/line_chunks.h): where the source can be read so, the offset of the byte after
-  // the last line read, and the input ends here for the reader (what is still buffered is
-  // read again there); -1 where it cannot, and nothing changes.
-  std::int64_t HandOverAtOffsets();
-  // After HandOverAtOffsets, on any thread: counted as ReadRawBytes counts, from offset.
-  std::int64_t ReadRawBytesAt(std::uint64_t offset, unsigned char* buffer,
-                              std::int64_t capacity) const;
-  // After HandOverAtOffsets: a read at an offset failed, and the input ended there.
-  void NoteReadFailure() { read_failed_ = true; }
-  // True between StartLineCrc and Close.
-  bool TakingLineCrc() const { return taking_line_crc_; }
-  // The source's ByteSource::SizeHint; -1 for none.
-  std::int64_t SizeHint() const;
-  // Joins to the line CRC the CRC (taken from 0) of length more bytes, what the caller of
-  // ReadRawBytes counted of the lines it read, the line CRC's way.
-  void AppendLineCrc(std::uint16_t crc, std::uint64_t length);
-
   // Closes the input (standard input stays open); false when closing the source reports a
   // failure (an archive member that does not end as its directory says).
   bool Close();
@@ -93,12 +63,6 @@ class LineReader {
   enum class Mode { kClosed, kReading };
 
   bool FillBuffer();  // false at the end of the input or after a failure
-  // The line CRC runs over whole stretches of the buffer: the bytes read since crc_from_
-  // are exactly what it counts (line bytes and CR LF line breaks), so they go in only when
-  // the buffer is refilled, when the CRC is asked for, or at a line break of another kind.
-  void TakeLineCrcUpTo(long end);   // the bytes from crc_from_ to end go in
-  void CountLoneLineFeed(long at);  // the LF at that place ends a line: CR LF goes in
-  void CountLoneCarriageReturn();   // the CR just read ended a line by itself: LF goes in
   // ReadLineView for a line that does not lie whole in the buffer: a call of its own, so
   // that the common case keeps a small frame without the copy's room.
   [[gnu::noinline]] std::string_view ReadLineAside();
@@ -113,10 +77,6 @@ class LineReader {
   bool input_done_ = false;
   bool read_failed_ = false;
   bool last_line_cut_ = false;
-  bool taking_line_crc_ = false;
-  // Gathered: where lines end in a lone LF or CR, each line and its break come on their own.
-  GatheredCrc16 line_crc_;
-  long crc_from_ = 0;  // while the line CRC is taken: the first buffered byte not in it
 };
 
 }  // namespace vantrope

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "io/crc16.h"
 #include "testing/text_testing.h"
 
 namespace vantrope {
@@ -231,114 +230,6 @@ TEST(LineReaderTest, TellsWhetherTheLastLineWasCut) {
       }
     }
   }
-}
-
-// The text as the line CRC sees it: up to the first SUB, every line break as CR LF, with
-// the first line and its line break left out when skip_first_line is true.
-std::string AsPublished(std::string_view input, bool skip_first_line) {
-  std::string text;
-  for (std::size_t i = 0; i < input.size() && input[i] != '\x1A'; ++i) {
-    if (input[i] == '\r' || input[i] == '\n') {
-      if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ++i;
-      text += "\r\n";
-    } else {
-      text += input[i];
-    }
-  }
-  if (skip_first_line) {
-    const std::size_t line_break = text.find("\r\n");
-    text = line_break == std::string::npos ? std::string() : text.substr(line_break + 2);
-  }
-  return text;
-}
-
-std::uint16_t CrcOf(const std::string& text) {
-  return UpdateCrc16(0, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-// Whatever the line breaks, the pieces the bytes come in and the way the lines are read,
-// the line CRC is that of the text with CR LF line breaks, every byte of a cut line
-// counted. A list starts it after its first line.
-TEST(LineReaderTest, TheLineCrcCountsEveryByteAndEveryLineBreakAsCrLf) {
-  for (const bool after_first_line : {false, true}) {
-    for (const ReadBy by : kEveryWay) {
-      for (long chunk : {1L, 2L, 3L, 255L, 256L, LineReader::kBufferSize}) {
-        for (const LineCase& c : LineRuleCases()) {
-          SCOPED_TRACE(Printable(c.input) + " in pieces of " + std::to_string(chunk) + " read by " +
-                       WayName(by) + (after_first_line ? " after its first line" : ""));
-          SourceLog log;
-          LineReader file;
-          file.OpenSource(std::make_unique<FakeSource>(c.input, chunk, false, &log));
-          Lines lines;
-          if (after_first_line && !file.EndOfInput()) lines.push_back(file.ReadLine().ToString());
-          file.StartLineCrc();
-          for (std::string& line : ReadAll(file, by))
-            lines.push_back(std::move(line));
-          EXPECT_EQ(lines, c.expected);
-          EXPECT_EQ(file.LineCrc(), CrcOf(AsPublished(c.input, after_first_line)));
-        }
-      }
-    }
-  }
-}
-
-// Lines that end in a lone LF or CR go into the CRC gathered: lines of every length (also
-// those longer than what is gathered at once), breaks of every kind in turn, and a caller
-// that reads the rest raw and joins its own CRC of it.
-TEST(LineReaderTest, TheLineCrcOfManyLinesWithLoneBreaks) {
-  std::string text;
-  const char* const breaks[] = {"\n", "\r", "\r\n", "\n", "\n"};
-  std::size_t turn = 0;
-  while (text.size() < 3 * static_cast<std::size_t>(LineReader::kBufferSize)) {
-    for (const std::size_t length : {0u, 1u, 37u, 255u, 256u, 1000u, 2047u, 2048u, 2049u, 5000u}) {
-      text += std::string(length, static_cast<char>('a' + turn % 26)) + breaks[turn % 5];
-      ++turn;
-    }
-  }
-  for (const long chunk : {1000L, LineReader::kBufferSize}) {
-    for (const ReadBy by : kEveryWay) {
-      SCOPED_TRACE(std::to_string(chunk) + " " + WayName(by));
-      SourceLog log;
-      LineReader file;
-      file.OpenSource(std::make_unique<FakeSource>(text, chunk, false, &log));
-      file.StartLineCrc();
-      ReadAll(file, by);
-      EXPECT_EQ(file.LineCrc(), CrcOf(AsPublished(text, false)));
-    }
-    SourceLog log;
-    LineReader file;
-    file.OpenSource(std::make_unique<FakeSource>(text, chunk, false, &log));
-    file.StartLineCrc();
-    for (int line = 0; line < 25; ++line)
-      file.ReadLineView();
-    // The rest as a caller reading it raw counts it, from the start of the 26th line.
-    std::size_t rest_at = 0;
-    for (int line = 0; line < 25; ++line) {
-      rest_at = text.find_first_of("\r\n", rest_at);
-      rest_at += text.compare(rest_at, 2, "\r\n") == 0 ? 2 : 1;
-    }
-    std::string rest;
-    unsigned char piece[4096];
-    for (std::int64_t got; (got = file.ReadRawBytes(piece, sizeof piece)) > 0;)
-      rest.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(got));
-    ASSERT_EQ(rest, text.substr(rest_at));
-    const std::string rest_published = AsPublished(rest, false);
-    file.AppendLineCrc(CrcOf(rest_published), rest_published.size());
-    EXPECT_EQ(file.LineCrc(), CrcOf(AsPublished(text, false))) << chunk;
-  }
-}
-
-TEST(LineReaderTest, TheLineCrcStaysAfterCloseAndStartsAfreshWithTheNextOpen) {
-  SourceLog log;
-  LineReader file;
-  file.OpenSource(std::make_unique<FakeSource>("a\nb\n", 10, false, &log));
-  file.StartLineCrc();
-  ReadAll(file);
-  file.Close();
-  EXPECT_EQ(file.LineCrc(), CrcOf("a\r\nb\r\n"));
-  file.OpenSource(std::make_unique<FakeSource>("a\nb\n", 10, false, &log));
-  ReadAll(file);
-  EXPECT_EQ(file.LineCrc(), 0);  // not taken this time
 }
 
 TEST(LineReaderTest, LinesAcrossTheBufferBoundaryOfAFile) {

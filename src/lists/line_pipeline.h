@@ -1,24 +1,36 @@
-// HandleLines: the lines of a list after its first, each parsed and applied by the
-// reader's LineHandler. A long list is read from some way in as raw chunks of whole lines
-// (io/line_chunks.h), which threads split, parse and take the line CRC of, while the
-// calling thread reads on and applies the parsed chunks in list order; so what is offered,
-// and when, and the CRC are the same as on one thread.
-// Checked against a run on one thread by line_pipeline_test.cc, also under ThreadSanitizer
-// (the tsan preset), and by fuzz/list_fuzz_run.cc (every list reader fuzz target);
-// measured by bench/targets_bench.sh, whose runs with VANTROPE_THREADS set parse on threads.
+// The one path every list's lines take: the rest of the list after its first line is cut
+// into chunks of whole lines (io/line_chunks.h), each chunk split, parsed and prepared into
+// a batch of offers by the reader's rules (line_handler.h), its share of the line CRC taken
+// with it, and the batches applied in list order. Threads only decide who prepares a
+// batch: with one, the calling thread does all of it in turn; so what is offered, and
+// when, and the CRC are the same on any number.
+// Checked on one thread and on many, with chunks cut at every kind of line, by
+// line_pipeline_test.cc and list_readers_test.cc, also under ThreadSanitizer (the tsan
+// preset), and by fuzz/list_fuzz_run.cc.
 #ifndef VANTROPE_LISTS_LINE_PIPELINE_H_
 #define VANTROPE_LISTS_LINE_PIPELINE_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "io/line_reader.h"
-#include "lists/list_frame.h"
+#include "lists/line_handler.h"
 
 namespace vantrope {
 
-// Reads list to its end, its lines spread over threads as plan says. The number of lines
-// for which Apply returned true.
-std::int32_t HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan);
+// One line by itself (a list's first, read before the rest), prepared and applied as a
+// batch of its own: the number of offers it made.
+std::int32_t HandleLine(std::string_view line, bool line_cut, LineHandler& handler);
+
+struct HandledLines {
+  std::int32_t offers = 0;
+  // With take_crc, the line CRC (io/line_chunks.h) of every line read; else 0.
+  std::uint16_t crc = 0;
+};
+
+// Reads list to its end, as plan says.
+HandledLines HandleLines(LineReader& list, LineHandler& handler, const ParsingPlan& plan,
+                         bool take_crc);
 
 }  // namespace vantrope
 

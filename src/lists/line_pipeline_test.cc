@@ -15,16 +15,17 @@
 #include "io/byte_source.h"
 #include "io/line_chunks.h"
 #include "io/line_reader.h"
+#include "testing/nodediff_reference.h"
 
 namespace vantrope {
 namespace {
 
 // Gives the text in reads of at most piece bytes; with fail_at, the first fail_at bytes
-// and then a failure. With at_offsets, also read at offsets, as a plain file is.
+// and then a failure.
 class TextSource : public ByteSource {
  public:
-  TextSource(std::string text, std::size_t piece, std::size_t fail_at, bool at_offsets)
-      : text_(std::move(text)), piece_(piece), fail_at_(fail_at), at_offsets_(at_offsets) {}
+  TextSource(std::string text, std::size_t piece, std::size_t fail_at)
+      : text_(std::move(text)), piece_(piece), fail_at_(fail_at) {}
   std::int64_t Read(unsigned char* buffer, std::int64_t capacity) override {
     if (at_ == fail_at_) return -1;
     const std::size_t count =
@@ -34,29 +35,18 @@ class TextSource : public ByteSource {
     return static_cast<std::int64_t>(count);
   }
   bool Close() override { return true; }
-  std::int64_t Offset() const override { return at_offsets_ ? static_cast<std::int64_t>(at_) : -1; }
-  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
-                      std::int64_t capacity) const override {
-    if (offset >= fail_at_) return -1;
-    if (offset >= text_.size()) return 0;
-    const std::size_t at = static_cast<std::size_t>(offset);
-    const std::size_t count =
-        std::min({text_.size() - at, static_cast<std::size_t>(capacity), piece_, fail_at_ - at});
-    std::memcpy(buffer, text_.data() + at, count);
-    return static_cast<std::int64_t>(count);
-  }
 
  private:
   std::string text_;
   std::size_t at_ = 0;
   std::size_t piece_;
   std::size_t fail_at_;
-  bool at_offsets_;
 };
 
-// Parse keeps the line and counts in a way that differs from line to line; Apply checks
-// nothing and keeps the order it is called in. A line that holds "slow" takes Parse 20 ms,
-// while the other parsing threads go on.
+// Parse keeps the line and counts in a way that differs from line to line; every line
+// is prepared as an offer, whose point is 1 where it counts, so that ApplyPrepared keeps
+// the order the lines reach it in. A line that holds "slow" takes Parse 20 ms, while the
+// other threads go on.
 class RecordingLines : public LineHandler {
  public:
   void Parse(std::string_view line, bool line_cut, ParsedLine* parsed,
@@ -70,9 +60,23 @@ class RecordingLines : public LineHandler {
     parsed->kind = line.find('7') != std::string_view::npos ? ParsedLine::Kind::kMember
                                                             : ParsedLine::Kind::kPassedOver;
   }
-  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
-    applied.emplace_back(std::string(hosts.host.View()) + "|" + std::string(hosts.further.View()));
-    return parsed.kind == ParsedLine::Kind::kMember;
+  bool Prepare(const ParsedLine& parsed, ChunkContext* /*context*/,
+               NodeAddress* address) const override {
+    *address = NodeAddress();
+    address->point = parsed.kind == ParsedLine::Kind::kMember ? 1 : 0;
+    return true;
+  }
+  std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
+    std::int32_t count = 0;
+    const unsigned char* const texts = prepared.batch.texts.get();
+    for (const BatchRecord& record : prepared.batch.records) {
+      const unsigned char* host = texts + record.host;
+      const unsigned char* further = host + 1 + host[0];
+      applied.push_back(std::string(reinterpret_cast<const char*>(host + 1), host[0]) + "|" +
+                        std::string(reinterpret_cast<const char*>(further + 1), further[0]));
+      count += static_cast<std::int32_t>(record.Key() & 0xFFFF);
+    }
+    return count;
   }
 
   std::vector<std::string> applied;
@@ -90,20 +94,58 @@ constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 
 // The lines after the first (which is read as a list's first line is, the line CRC taken
 // from there on).
-// With at_offsets, the threads read the list at offsets, as a plain file; else in turn.
 Outcome Handle(const std::string& text, const ParsingPlan& plan, std::size_t piece = 1 << 20,
-               std::size_t fail_at = kNoFailure, bool at_offsets = false) {
+               std::size_t fail_at = kNoFailure) {
   LineReader list;
-  list.OpenSource(std::make_unique<TextSource>(text, piece, fail_at, at_offsets));
+  list.OpenSource(std::make_unique<TextSource>(text, piece, fail_at));
   Outcome outcome;
   if (!list.EndOfInput()) {
     outcome.applied.emplace_back(list.ReadLineView());
-    list.StartLineCrc();
   }
   RecordingLines lines;
-  outcome.count = HandleLines(list, lines, plan);
+  const HandledLines handled = HandleLines(list, lines, plan, true);
+  outcome.count = handled.offers;
   outcome.applied.insert(outcome.applied.end(), lines.applied.begin(), lines.applied.end());
-  outcome.crc = list.LineCrc();
+  outcome.crc = handled.crc;
+  outcome.read_failed = list.ReadFailed();
+  list.Close();
+  return outcome;
+}
+
+// The text as the line CRC sees it: up to the first SUB, every line break as CR LF, the
+// first line and its line break left out.
+std::string AsPublished(std::string_view input) {
+  std::string text;
+  for (std::size_t i = 0; i < input.size() && input[i] != '\x1A'; ++i) {
+    if (input[i] == '\r' || input[i] == '\n') {
+      if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') ++i;
+      text += "\r\n";
+    } else {
+      text += input[i];
+    }
+  }
+  const std::size_t line_break = text.find("\r\n");
+  return line_break == std::string::npos ? std::string() : text.substr(line_break + 2);
+}
+
+// The same read line by line with LineReader's own rule, the CRC by its bitwise definition,
+// as the plain reference.
+Outcome ReadByLines(const std::string& text, std::size_t piece = 1 << 20,
+                    std::size_t fail_at = kNoFailure) {
+  LineReader list;
+  list.OpenSource(std::make_unique<TextSource>(text, piece, fail_at));
+  Outcome outcome;
+  for (bool first = true; !list.EndOfInput(); first = false) {
+    const Str255 line = list.ReadLine();
+    if (first) {
+      outcome.applied.emplace_back(line.View());
+      continue;
+    }
+    outcome.applied.push_back(std::string(line.View()) + "|" + (list.LastLineCut() ? "cut" : ""));
+    if (line.View().find('7') != std::string_view::npos) ++outcome.count;
+  }
+  const std::string published = AsPublished(text.substr(0, std::min(fail_at, text.size())));
+  outcome.crc = testing::PlainCrc16(published);
   outcome.read_failed = list.ReadFailed();
   list.Close();
   return outcome;
@@ -141,28 +183,57 @@ std::string MixedList(int lines) {
   return text + "after the end\x1A" + "never read\r\nnor this 7\r\n";
 }
 
-TEST(LinePipelineTest, EveryPlanAppliesTheLinesOfOneThreadInTheirOrder) {
+TEST(LinePipelineTest, EveryPlanAppliesTheLinesAsReadOneByOne) {
   const std::string text = MixedList(30000);
-  const Outcome serial = Handle(text, ParsingPlan{});
+  const Outcome serial = ReadByLines(text);
+  ASSERT_EQ(Handle(text, ParsingPlan{}), serial);
   ASSERT_EQ(serial.applied.size(), 30001u);
   EXPECT_EQ(serial.applied.back(), "after the end|");
   const ParsingPlan plans[] = {
-      {2, 0, 1},   {3, 1, 2},   {4, 5, 7},   {8, 16384, 2048}, {16, 0, 4096},   {2, 40000, 10},
-      {2, 0, 255}, {3, 0, 256}, {4, 3, 300}, {15, 100, 65536}, {2, 0, 1 << 20},
+      {2, 1},   {3, 2},   {4, 7},   {8, 2048},   {16, 4096},   {2, 10},
+      {2, 255}, {3, 256}, {4, 300}, {15, 65536}, {2, 1 << 20},
   };
-  for (const bool at_offsets : {false, true}) {
-    for (const ParsingPlan& plan : plans) {
-      // Read at offsets, a chunk of a few bytes is most often empty, and costs its thread
-      // hand-overs all the same: tiny chunks are left to the test below.
-      if (at_offsets && plan.chunk_bytes < 10) continue;
-      SCOPED_TRACE(std::to_string(plan.threads) + " threads, " +
-                   std::to_string(plan.lines_before_threads) + " lines before, chunks of " +
-                   std::to_string(plan.chunk_bytes) + (at_offsets ? ", at offsets" : ""));
-      const Outcome threaded = Handle(text, plan, 1 << 20, kNoFailure, at_offsets);
-      EXPECT_EQ(threaded.count, serial.count);
-      EXPECT_EQ(threaded.crc, serial.crc) << "the CRC still counts every line";
-      ASSERT_EQ(threaded.applied, serial.applied);
+  for (const ParsingPlan& plan : plans) {
+    SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
+                 std::to_string(plan.chunk_bytes));
+    const Outcome threaded = Handle(text, plan);
+    EXPECT_EQ(threaded.count, serial.count);
+    EXPECT_EQ(threaded.crc, serial.crc) << "the CRC still counts every line";
+    ASSERT_EQ(threaded.applied, serial.applied);
+  }
+}
+
+// Lines that end in a lone LF or CR go into the CRC gathered: lines of every length, also
+// those longer than what is gathered at once or than a chunk, breaks of every kind in turn.
+TEST(LinePipelineTest, TheCrcOfManyLinesWithLoneBreaks) {
+  std::string text = "first\n";
+  const char* const breaks[] = {"\n", "\r", "\r\n", "\n", "\n"};
+  std::size_t turn = 0;
+  while (text.size() < 200000) {
+    for (const std::size_t length : {0u, 1u, 37u, 255u, 256u, 1000u, 2047u, 2048u, 2049u, 5000u}) {
+      text += std::string(length, static_cast<char>('a' + turn % 26)) + breaks[turn % 5];
+      ++turn;
     }
+  }
+  const Outcome serial = ReadByLines(text);
+  for (const ParsingPlan& plan : {ParsingPlan{}, ParsingPlan{1, 1000}, ParsingPlan{4, 3000}}) {
+    SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
+                 std::to_string(plan.chunk_bytes));
+    ASSERT_EQ(Handle(text, plan, 1000), serial);
+  }
+}
+
+// A list long enough for the workers to start, after the smaller chunks read before them,
+// with chunks that grow then (and chunks that do not).
+TEST(LinePipelineTest, ALongListReadBeforeAndAfterTheWorkersStart) {
+  const std::string text = MixedList(200000);
+  ASSERT_GT(text.size(), std::size_t{2} << 20);
+  const Outcome serial = ReadByLines(text);
+  for (const ParsingPlan& plan :
+       {ParsingPlan{}, ParsingPlan{2, 100000}, ParsingPlan{4, 1 << 20}, ParsingPlan{3, 30000}}) {
+    SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
+                 std::to_string(plan.chunk_bytes));
+    ASSERT_EQ(Handle(text, plan, 70000), serial);
   }
 }
 
@@ -178,8 +249,8 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 // Lists whose chunks are cut at every kind of place: in a line, between CR and LF, at a
 // lone CR or LF, in a line longer than 255 bytes or than a chunk, in front of a SUB and
 // after one. Each read with chunks of 1 byte up, also from a source that gives a few bytes
-// at a time, in turn and at offsets, and compared with a reading on one thread, lines, cut
-// flags, count and CRC.
+// at a time, on one thread and on several, and compared with a reading in one chunk, lines,
+// cut flags, count and CRC.
 TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
   const std::string long_line(300, 'L');
   const std::string longer_line(5000, 'M');
@@ -211,47 +282,36 @@ TEST(LinePipelineTest, ChunksCutAnywhereReadAsOneThreadDoes) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(Printable(text));
-    const Outcome serial = Handle(text, ParsingPlan{});
-    for (const bool at_offsets : {false, true}) {
-      SCOPED_TRACE(at_offsets ? "at offsets" : "in turn");
-      for (std::size_t chunk_bytes = 1; chunk_bytes <= 70; ++chunk_bytes) {
-        // At offsets, where most tiny chunks are empty: the first dozen sizes, and those
-        // next to 32 and 64.
-        if (at_offsets && chunk_bytes > 12 && chunk_bytes % 32 > 1 && chunk_bytes % 32 != 31) {
-          continue;
-        }
-        for (const std::size_t piece : {std::size_t{3}, std::size_t{1} << 20}) {
-          SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + ", reads of " +
-                       std::to_string(piece));
-          ASSERT_EQ(Handle(text, ParsingPlan{3, 0, chunk_bytes}, piece, kNoFailure, at_offsets),
-                    serial);
-        }
+    const Outcome serial = ReadByLines(text);
+    ASSERT_EQ(Handle(text, ParsingPlan{}), serial);
+    for (std::size_t chunk_bytes = 1; chunk_bytes <= 70; ++chunk_bytes) {
+      for (const std::size_t piece : {std::size_t{3}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + ", reads of " +
+                     std::to_string(piece));
+        ASSERT_EQ(Handle(text, ParsingPlan{1, chunk_bytes}, piece), serial);
+        ASSERT_EQ(Handle(text, ParsingPlan{3, chunk_bytes}, piece), serial);
       }
-      for (const std::size_t chunk_bytes : {255u, 256u, 257u, 4096u, 262144u}) {
-        ASSERT_EQ(Handle(text, ParsingPlan{2, 1, chunk_bytes}, 5, kNoFailure, at_offsets), serial)
-            << chunk_bytes;
-      }
+    }
+    for (const std::size_t chunk_bytes : {255u, 256u, 257u, 4096u, 262144u}) {
+      ASSERT_EQ(Handle(text, ParsingPlan{2, chunk_bytes}, 5), serial) << chunk_bytes;
     }
   }
 }
 
-// Read at offsets, the chunks after the SUB that ends a list are read and parsed too, at
-// the same time as those before it: none of their lines is applied or counted, even where
-// they are ready long before the last chunk is.
-TEST(LinePipelineTest, NoLineAfterTheEndIsApplied) {
+// A batch that takes long to prepare holds up none of the others, and the lines after
+// the SUB that ends a list are never applied or counted.
+TEST(LinePipelineTest, ASlowBatchKeepsTheOrderAndNothingAfterTheEndIsApplied) {
   std::string text = "f\r\n";
   for (int i = 0; i < 200; ++i)
-    text += "line " + std::to_string(i) + "\r\n";
-  text += "slow\x1A\r\n";  // the SUB in the chunk of the line, the chunk taking long
+    text += "line " + std::to_string(i) + (i % 50 == 0 ? " slow" : "") + "\r\n";
+  text += "slow\x1A\r\n";
   for (int i = 0; i < 200; ++i)
     text += "never read 7\r\n";
-  const Outcome serial = Handle(text, ParsingPlan{});
+  const Outcome serial = ReadByLines(text);
   ASSERT_EQ(serial.applied.back(), "slow|");
-  // On two threads the calling thread waits for several chunks at once, on four for each.
   for (const int threads : {2, 4}) {
     for (const std::size_t chunk_bytes : {std::size_t{16}, std::size_t{23}, std::size_t{100}}) {
-      ASSERT_EQ(Handle(text, ParsingPlan{threads, 0, chunk_bytes}, 1 << 20, kNoFailure, true),
-                serial)
+      ASSERT_EQ(Handle(text, ParsingPlan{threads, chunk_bytes}), serial)
           << threads << " threads, chunks of " << chunk_bytes;
     }
   }
@@ -262,42 +322,36 @@ TEST(LinePipelineTest, AReadFailureEndsTheListAsOnOneThread) {
   const std::string text = MixedList(3000);
   for (const std::size_t fail_at :
        {std::size_t{1}, std::size_t{100}, text.size() / 3, text.size() / 2}) {
-    const Outcome serial = Handle(text, ParsingPlan{}, 1000, fail_at);
+    const Outcome serial = ReadByLines(text, 1000, fail_at);
     ASSERT_TRUE(serial.read_failed);
     for (const std::size_t chunk_bytes : {std::size_t{7}, std::size_t{300}, std::size_t{65536}}) {
-      for (const bool at_offsets : {false, true}) {
-        for (const int threads : {2, 4}) {
-          SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
-                       std::to_string(chunk_bytes) + (at_offsets ? ", at offsets" : "") + ", " +
-                       std::to_string(threads) + " threads");
-          ASSERT_EQ(Handle(text, ParsingPlan{threads, 0, chunk_bytes}, 1000, fail_at, at_offsets),
-                    serial);
-        }
+      for (const int threads : {1, 2, 4}) {
+        SCOPED_TRACE("fails at " + std::to_string(fail_at) + ", chunks of " +
+                     std::to_string(chunk_bytes) + ", " + std::to_string(threads) + " threads");
+        ASSERT_EQ(Handle(text, ParsingPlan{threads, chunk_bytes}, 1000, fail_at), serial);
       }
     }
   }
 }
 
-// A line far longer than a chunk, read at offsets, costs the chunk no more than a few
-// chunks' room: its first 255 bytes and its share of the CRC are kept as it is read.
-TEST(LinePipelineTest, ALongLineReadAtOffsetsKeepsItsMemoryBounded) {
+// A line far longer than a chunk costs the chunk no more than its own room: its first 255
+// bytes and its share of the CRC are kept as it is read.
+TEST(LinePipelineTest, ALongLineKeepsItsChunksMemoryBounded) {
   const std::string text = Join({"f\r\n", std::string(1 << 20, 'x'), "\r\nlast"});
   LineReader list;
-  list.OpenSource(std::make_unique<TextSource>(text, 1 << 20, kNoFailure, true));
+  list.OpenSource(std::make_unique<TextSource>(text, 1 << 20, kNoFailure));
   ASSERT_FALSE(list.EndOfInput());
   list.ReadLineView();
-  const std::int64_t offset = list.HandOverAtOffsets();
-  ASSERT_EQ(offset, 3);
   constexpr std::size_t kChunkBytes = 4096;
-  const OffsetChunks chunks(list, static_cast<std::uint64_t>(offset), kChunkBytes);
+  ChunkCutter cutter(list, kChunkBytes);
   LineChunk chunk;
-  chunks.Read(0, &chunk);
+  ASSERT_TRUE(cutter.Next(&chunk));
   EXPECT_TRUE(chunk.is_long_line);
   EXPECT_TRUE(chunk.long_line_cut);
   EXPECT_EQ(chunk.long_line.View(), std::string(255, 'x'));
   EXPECT_EQ(chunk.size, chunk.begin) << "no line before the long one";
   EXPECT_FALSE(chunk.ends_input);
-  EXPECT_LE(chunk.bytes.size(), 4 * kChunkBytes);
+  EXPECT_LE(chunk.capacity, kChunkBytes);
   EXPECT_EQ(chunk.long_line_crc_length, (std::size_t{1} << 20) + 2);
 }
 

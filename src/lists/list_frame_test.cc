@@ -70,7 +70,7 @@ std::function<void(FakePlatform&)> File(const std::string& path, const std::stri
 }
 
 // Keeps every line it is handed, in the order applied; a line starting with "N" counts
-// as offered.
+// as offered (its offer's point is 1).
 class RecordingLines : public LineHandler {
  public:
   void Parse(std::string_view line, bool /*line_cut*/, ParsedLine* parsed,
@@ -80,9 +80,20 @@ class RecordingLines : public LineHandler {
     parsed->kind =
         !line.empty() && line[0] == 'N' ? ParsedLine::Kind::kMember : ParsedLine::Kind::kPassedOver;
   }
-  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
-    lines.emplace_back(hosts.host.View());
-    return parsed.kind == ParsedLine::Kind::kMember;
+  bool Prepare(const ParsedLine& parsed, ChunkContext* /*context*/,
+               NodeAddress* address) const override {
+    *address = NodeAddress();
+    address->point = parsed.kind == ParsedLine::Kind::kMember ? 1 : 0;
+    return true;
+  }
+  std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
+    std::int32_t count = 0;
+    for (const BatchRecord& record : prepared.batch.records) {
+      const unsigned char* const host = prepared.batch.texts.get() + record.host;
+      lines.emplace_back(reinterpret_cast<const char*>(host + 1), host[0]);
+      count += static_cast<std::int32_t>(record.Key() & 0xFFFF);
+    }
+    return count;
   }
 
   Lines lines;

@@ -7,6 +7,7 @@
 
 #include "lists/flag_marks.h"
 #include "lists/host_extractor.h"
+#include "lists/line_handler.h"
 #include "lists/list_frame.h"
 #include "lists/list_line.h"
 #include "lists/member_offer.h"
@@ -89,31 +90,7 @@ class NodelistLines : public LineHandler {
     parsed->has_host = members_.TakeHosts(fields, line_cut, hosts);
   }
 
-  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
-    switch (parsed.kind) {
-      case ParsedLine::Kind::kZone:
-        zone_is_number_ = parsed.number_is_valid;
-        address_.zone = parsed.numbers.net;
-        [[fallthrough]];
-      case ParsedLine::Kind::kNet:
-        net_is_number_ = parsed.number_is_valid;
-        address_.net = parsed.numbers.net;
-        address_.node = 0;
-        break;
-      case ParsedLine::Kind::kMember:
-        if (!parsed.number_is_valid) return false;
-        address_.node = parsed.numbers.node;
-        break;
-      default:
-        return false;
-    }
-    if (!zone_is_number_ || !net_is_number_ || !parsed.has_host) return false;
-    return members_.Offer(address_, hosts);
-  }
-
-  bool PreparesOffers() const override { return true; }
-
-  // As Apply, with the zone and net in force from the chunk's lines as far as they tell.
+  // The zone and net in force, from the batch's lines as far as they tell.
   bool Prepare(const ParsedLine& parsed, ChunkContext* context,
                NodeAddress* address) const override {
     switch (parsed.kind) {
@@ -197,23 +174,7 @@ class PointlistLines : public LineHandler {
     parsed->has_host = members_.TakeHosts(fields, line_cut, hosts);
   }
 
-  bool Apply(const ParsedLine& parsed, const LineHosts& hosts) override {
-    if (parsed.kind == ParsedLine::Kind::kBoss) {
-      boss_is_address_ = parsed.number_is_valid;
-      if (boss_is_address_) address_ = parsed.numbers;
-      return false;
-    }
-    if (parsed.kind != ParsedLine::Kind::kMember || !boss_is_address_ || !parsed.number_is_valid ||
-        !parsed.has_host) {
-      return false;
-    }
-    address_.point = parsed.numbers.point;
-    return members_.Offer(address_, hosts);
-  }
-
-  bool PreparesOffers() const override { return true; }
-
-  // As Apply, with the boss from the chunk's lines once one of them is a Boss line.
+  // The boss, from the batch's lines once one of them is a Boss line.
   bool Prepare(const ParsedLine& parsed, ChunkContext* context,
                NodeAddress* address) const override {
     if (parsed.kind == ParsedLine::Kind::kBoss) {

@@ -118,8 +118,10 @@ Outcome Read(Kind kind, const Row& row, const ParsingPlan& plan) {
 void Check(Kind kind, const Row& row) {
   SCOPED_TRACE(row.name);
   std::vector<ParsingPlan> plans = {ParsingPlan{}};
-  for (const std::size_t chunk_bytes : {1, 2, 5, 13, 64, 4096})
-    plans.push_back(ParsingPlan{3, 0, chunk_bytes});
+  for (const std::size_t chunk_bytes : {1, 2, 5, 13, 64, 4096}) {
+    plans.push_back(ParsingPlan{1, chunk_bytes});
+    plans.push_back(ParsingPlan{3, chunk_bytes});
+  }
   for (const ParsingPlan& plan : plans) {
     SCOPED_TRACE(std::to_string(plan.threads) + " threads, chunks of " +
                  std::to_string(plan.chunk_bytes));

@@ -1,7 +1,7 @@
 // MemberOffer: how both list readers end a member line, a node of a nodelist or a point
 // of a pointlist. Parse takes the line's host and further hosts with the host sources of
-// the list's kind; Apply offers the node to the registry, which tests it against the
-// exclusions and counts the offer, and counts the line among the list's offers.
+// the list's kind; ApplyPrepared offers a batch's nodes to the registry, which tests each
+// against the exclusions and counts the offer, and counts them among the list's offers.
 #ifndef VANTROPE_LISTS_MEMBER_OFFER_H_
 #define VANTROPE_LISTS_MEMBER_OFFER_H_
 
@@ -12,7 +12,7 @@
 #include "lists/flag_marks.h"
 #include "lists/further_hosts.h"
 #include "lists/host_extractor.h"
-#include "lists/list_frame.h"
+#include "lists/line_handler.h"
 #include "lists/list_line.h"
 #include "registry/node_address.h"
 #include "registry/node_registry.h"
@@ -40,12 +40,6 @@ class MemberOffer {
     } else {
       hosts->further.Clear();
     }
-    return true;
-  }
-  // For Apply: offers the node at address with the hosts TakeHosts gave. Always true, what
-  // Apply returns for a line it offered.
-  bool Offer(const NodeAddress& address, const LineHosts& hosts) {
-    registry_.OfferNode(address, domain_, hosts.host, hosts.further);
     return true;
   }
   // For ApplyPrepared: offers the prepared offers from the first-th on, complete by now;

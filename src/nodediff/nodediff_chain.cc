@@ -8,7 +8,6 @@
 
 #include "archive/list_file_source.h"
 #include "io/console_message.h"
-#include "io/read_ahead_source.h"
 #include "io/whole_line_reader.h"
 #include "nodediff/chain_text.h"
 #include "nodediff/chain_trial.h"
@@ -81,12 +80,6 @@ class HeldText final : public ByteSource {
     return text_->Read(buffer, capacity);
   }
   bool Close() override { return text_->Close(); }
-  std::int64_t SizeHint() const override { return text_->SizeHint(); }
-  std::int64_t Offset() const override { return text_->Offset(); }
-  std::int64_t ReadAt(std::uint64_t offset, unsigned char* buffer,
-                      std::int64_t capacity) const override {
-    return text_->ReadAt(offset, buffer, capacity);
-  }
 
  private:
   OpenFiles files_;  // declared first, so that the text reading them goes first
@@ -286,8 +279,7 @@ std::unique_ptr<ByteSource> ApplyNodediffs(const std::vector<Str255>& names,
     diffs.push_back(diff.get());
   std::unique_ptr<ByteSource> updated = ReadChainText(*files.list, diffs);
   if (!updated) updated = UpdatedText(files);
-  std::unique_ptr<ByteSource> text = std::make_unique<ReadAheadSource>(std::move(updated));
-  return std::make_unique<HeldText>(std::move(files), std::move(text));
+  return std::make_unique<HeldText>(std::move(files), std::move(updated));
 }
 
 }  // namespace vantrope

@@ -203,7 +203,7 @@ NODE_CASES = [
 ]
 
 
-# Past 16,384 lines a list is parsed on threads and offered to the registry in batches.
+# Past its first MiB a list is parsed on threads.
 LONG_LIST = "".join(list_line("", str(n), f"n{n}.example.org") for n in range(1, 20001))
 LONG_CASES = [
     Case(f"a long list, VANTROPE_THREADS={threads}: the nodes binkd.cfg defines are left out",

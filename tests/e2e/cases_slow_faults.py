@@ -65,7 +65,7 @@ def _check_out_of_memory(result):
     assert not os.path.exists(os.path.join(result.folder, "out.txt")), "out.txt was written"
 
 
-# A list of 1,000,000 nodes in 20 nets, read from a file (at offsets, on every thread).
+# A list of 1,000,000 nodes in 20 nets, read from a file (on every thread).
 MILLION_NETS, MILLION_PER_NET = 20, 50000
 MILLION_CONFIG = crlf("NODEFILE out.txt", "FORMAT %address% %hostname%",
                       "NODELIST million.lst fidonet 2")
