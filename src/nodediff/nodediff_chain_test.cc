@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,14 @@
 
 namespace vantrope {
 namespace {
+
+// text followed by the digits of number. (Built by appending: g++ 12 warns falsely of an
+// overlapping copy for a literal joined to a temporary string in optimised builds.)
+std::string Numbered(const char* text, std::uint64_t number) {
+  std::string joined(text);
+  joined += std::to_string(number);
+  return joined;
+}
 
 using platform::FakePlatform;
 using testing::Printable;
@@ -36,7 +45,7 @@ std::string Text(const Lines& lines) {
 // Days of three digits: every first line has the same length, so each candidate's first
 // line is read whole when it is found.
 std::string Title(int day, const Lines& body_lines) {
-  return TitleWithCrc(";A Chain Nodelist -- Day number " + std::to_string(day), Text(body_lines));
+  return TitleWithCrc(Numbered(";A Chain Nodelist -- Day number ", day), Text(body_lines));
 }
 
 class Histories {
@@ -64,15 +73,15 @@ class Histories {
       const int kind = left == 0 ? 2 : Below(3);
       const std::size_t run = left == 0 ? 0 : 1 + static_cast<std::size_t>(Below(int(left)));
       if (kind == 0) {
-        commands.push_back("C" + std::to_string(run));
+        commands.push_back(Numbered("C", run));
         body.insert(body.end(), old.begin() + long(at), old.begin() + long(at + run));
         at += run;
       } else if (kind == 1) {
-        commands.push_back("D" + std::to_string(run));
+        commands.push_back(Numbered("D", run));
         at += run;
       } else {
         const int added = 1 + Below(3);
-        commands.push_back("A" + std::to_string(added));
+        commands.push_back(Numbered("A", added));
         for (int i = 0; i < added; ++i) {
           commands.push_back(Line());
           body.push_back(commands.back());
@@ -108,7 +117,7 @@ class Histories {
 
   // A diff that keeps the list as it is: its result has the same first line.
   static std::string Unchanged(const Lines& old) {
-    return Text({old[0], "C" + std::to_string(old.size())});
+    return Text({old[0], Numbered("C", old.size())});
   }
 
   // The diff with one command's count off by one, or an added line changed: it no longer
@@ -125,7 +134,7 @@ class Histories {
   }
 
  private:
-  std::string Line() { return "N" + std::to_string(Below(1000)); }
+  std::string Line() { return Numbered("N", Below(1000)); }
 
   std::mt19937 random_;
 };
@@ -194,7 +203,7 @@ TEST(NodediffChainTest, AgreesWithThePlainReferenceOnRandomHistories) {
     std::vector<ReferenceDiff> candidates;  // oldest first, for now
     int name = 0;
     const auto add = [&](std::string text) {
-      candidates.push_back({"lists/nd." + std::to_string(++name), std::move(text)});
+      candidates.push_back({Numbered("lists/nd.", ++name), std::move(text)});
     };
     for (int step = 0, steps = 1 + random.Below(6); step < steps; ++step) {
       Lines made;
@@ -235,7 +244,7 @@ TEST(NodediffChainTest, AgreesWithThePlainReferenceOnRandomHistories) {
     Lines console;
     testing::ReferenceNodediffChain(list, candidates, &console);
     applied += console.empty() ? 0 : 1;
-    std::string described = "round " + std::to_string(round) + "\nlist " + Printable(list);
+    std::string described = Numbered("round ", round) + "\nlist " + Printable(list);
     for (const ReferenceDiff& candidate : candidates) {
       described += "\n" + candidate.path + (candidate.cannot_open ? " (cannot open)" : "") +
                    (candidate.cannot_read ? " (cannot read)" : "") + ": " +
@@ -266,7 +275,7 @@ TEST(NodediffChainTest, ChainsWhereADiffFailsAndAnotherTakesItsPlace) {
   Lines with_second_title = lists[2];
   with_second_title.insert(with_second_title.begin() + 1, Title(199, {"N1"}));
   const std::string two_titles =
-      Text({lists[2][0], "D1", "C1", "D" + std::to_string(lists[2].size() - 1), "A1", "N1"});
+      Text({lists[2][0], "D1", "C1", Numbered("D", lists[2].size() - 1), "A1", "N1"});
   Lines after_two_titles;
   const std::string after = random.Diff({with_second_title[1], "N1"}, 206, &after_two_titles);
   struct Row {
