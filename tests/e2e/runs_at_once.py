@@ -16,25 +16,11 @@ runs' standard output goes to a.out and b.out. Exit status 0 when both ended wit
 
 import os
 import re
-import signal
 import subprocess
 import sys
-import threading
 import time
 
-
-def child_of(parent):
-    """The process whose parent is parent, or None."""
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == parent:
-                return int(entry)
-    return None
+from stopped_run import StoppedRun
 
 
 def writes_into_node_file(prefix, program, data):
@@ -72,23 +58,7 @@ def main():
     if len(writes) < 3:
         print(f"the node file took only the writes {writes} in place", file=sys.stderr)
         return 1
-    first = subprocess.Popen(prefix + ["strace", "-o", "first.log", "-e", "trace=write",
-                                       "-e", f"inject=write:signal=SIGSTOP:when="
-                                             f"{writes[len(writes) // 2]}",
-                                       program, "-c", "a.cfg"],
-                             stdin=subprocess.PIPE, stdout=open("a.out", "wb"))
-    feed = threading.Thread(target=first.communicate, args=(data,))
-    feed.start()
-    # strace notes the stop in its log as it happens.
-    while first.poll() is None:
-        try:
-            with open("first.log", "rb") as f:
-                if b"--- stopped by SIGSTOP ---" in f.read():
-                    break
-        except FileNotFoundError:
-            pass
-        time.sleep(0.01)
-    stopped = child_of(first.pid) if first.poll() is None else None
+    first = StoppedRun(prefix, program, writes[len(writes) // 2], data)
     second = subprocess.Popen(prefix + [program, "-c", "b.cfg"], stdin=subprocess.PIPE,
                               stdout=open("b.out", "wb"))
     second.stdin.write(data)
@@ -98,13 +68,10 @@ def main():
         if waits_for_a_lock(second.pid):
             break
         time.sleep(0.01)
-    if stopped is not None:
-        os.kill(stopped, signal.SIGCONT)
-    feed.join()
+    first_status = first.go_on()
     second.wait()
-    os.remove("first.log")
-    both_done = first.returncode == 0 and second.returncode == 0
-    return 0 if stopped is not None and both_done else 1
+    both_done = first_status == 0 and second.returncode == 0
+    return 0 if first.stopped is not None and both_done else 1
 
 
 if __name__ == "__main__":

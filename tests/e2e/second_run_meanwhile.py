@@ -11,26 +11,10 @@ standard input; their standard output goes to a.out and b.out. Exit status 0 whe
 runs ended with status 0, else 1.
 """
 
-import os
-import signal
 import subprocess
 import sys
-import threading
-import time
 
-
-def child_of(parent):
-    """The process whose parent is parent, or None."""
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == parent:
-                return int(entry)
-    return None
+from stopped_run import StoppedRun
 
 
 def main():
@@ -38,28 +22,10 @@ def main():
     data = sys.stdin.buffer.read()
     with open("when") as f:
         when = f.read().strip()
-    first = subprocess.Popen(["strace", "-o", "first.log", "-e", "trace=write",
-                              "-e", f"inject=write:signal=SIGSTOP:when={when}",
-                              program, "-c", "a.cfg"],
-                             stdin=subprocess.PIPE, stdout=open("a.out", "wb"))
-    feed = threading.Thread(target=first.communicate, args=(data,))
-    feed.start()
-    # strace notes the stop in its log as it happens.
-    while first.poll() is None:
-        try:
-            with open("first.log", "rb") as f:
-                if b"--- stopped by SIGSTOP ---" in f.read():
-                    break
-        except FileNotFoundError:
-            pass
-        time.sleep(0.01)
-    stopped = child_of(first.pid) if first.poll() is None else None
+    first = StoppedRun([], program, when, data)
     second = subprocess.run([program, "-c", "b.cfg"], input=data, stdout=open("b.out", "wb"))
-    if stopped is not None:
-        os.kill(stopped, signal.SIGCONT)
-    feed.join()
-    os.remove("first.log")
-    return 0 if stopped is not None and first.returncode == 0 and second.returncode == 0 else 1
+    first_status = first.go_on()
+    return 0 if first.stopped is not None and first_status == 0 and second.returncode == 0 else 1
 
 
 if __name__ == "__main__":
