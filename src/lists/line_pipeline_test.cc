@@ -15,6 +15,7 @@
 #include "io/byte_source.h"
 #include "io/line_chunks.h"
 #include "io/line_reader.h"
+#include "registry/carried_hosts.h"
 #include "testing/nodediff_reference.h"
 
 namespace vantrope {
@@ -68,12 +69,9 @@ class RecordingLines : public LineHandler {
   }
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
     std::int32_t count = 0;
-    const unsigned char* const texts = prepared.batch.texts.get();
     for (const BatchRecord& record : prepared.batch.records) {
-      const unsigned char* host = texts + record.host;
-      const unsigned char* further = host + 1 + host[0];
-      applied.push_back(std::string(reinterpret_cast<const char*>(host + 1), host[0]) + "|" +
-                        std::string(reinterpret_cast<const char*>(further + 1), further[0]));
+      const CarriedHosts hosts = CarriedHosts::At(prepared.batch.texts.get() + record.host);
+      applied.push_back(std::string(hosts.host.View()) + "|" + std::string(hosts.further.View()));
       count += static_cast<std::int32_t>(record.Key() & 0xFFFF);
     }
     return count;

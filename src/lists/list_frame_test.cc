@@ -11,6 +11,7 @@
 
 #include "config/configuration.h"
 #include "io/console.h"
+#include "registry/carried_hosts.h"
 #include "registry/node_registry.h"
 #include "testing/fake_platform.h"
 #include "testing/nodediff_reference.h"
@@ -89,8 +90,7 @@ class RecordingLines : public LineHandler {
   std::int32_t ApplyPrepared(PreparedOffers& prepared) override {
     std::int32_t count = 0;
     for (const BatchRecord& record : prepared.batch.records) {
-      const unsigned char* const host = prepared.batch.texts.get() + record.host;
-      lines.emplace_back(reinterpret_cast<const char*>(host + 1), host[0]);
+      lines.emplace_back(CarriedHosts::At(prepared.batch.texts.get() + record.host).host.View());
       count += static_cast<std::int32_t>(record.Key() & 0xFFFF);
     }
     return count;
