@@ -16,6 +16,7 @@ runs' standard output goes to a.out and b.out. Exit status 0 when both ended wit
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -53,6 +54,13 @@ def waits_for_a_lock(pid):
 
 def main():
     prefix, program = sys.argv[1:-1], sys.argv[-1]
+    if prefix:
+        # Run as another user, strace must reach the program, whose build folder may be
+        # closed to that user: a copy in the case's folder is reached.
+        copy = os.path.abspath("program-copy")
+        shutil.copy(program, copy)
+        os.chmod(copy, 0o755)
+        program = copy
     data = sys.stdin.buffer.read()
     writes = writes_into_node_file(prefix, program, data)
     if len(writes) < 3:
@@ -71,6 +79,8 @@ def main():
     first_status = first.go_on()
     second.wait()
     both_done = first_status == 0 and second.returncode == 0
+    if prefix:
+        os.remove(program)
     return 0 if first.stopped is not None and both_done else 1
 
 
